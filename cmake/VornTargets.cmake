@@ -1,0 +1,60 @@
+# Helpers that give every component the same build rules.
+
+# Warnings as errors for our own code.
+function(vorn_strict target)
+  target_compile_options(${target} PRIVATE ${VORN_WARNINGS})
+endfunction()
+
+# A Windows-side module (.dll or .arx): an ELF shared object that bears its Windows file name as
+# file name and SONAME, exports only what it marks for export, and binds to its own symbols.
+#   vorn_windows_module(<target> FILE_NAME <name> DIR <build folder> INSTALL <stage folder> SOURCES ...)
+function(vorn_windows_module target)
+  cmake_parse_arguments(M "" "FILE_NAME;DIR;INSTALL" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${M_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" SUFFIX "" OUTPUT_NAME "${M_FILE_NAME}"
+    LIBRARY_OUTPUT_DIRECTORY "${M_DIR}"
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    INSTALL_RPATH "$ORIGIN/../lib")
+  target_link_options(${target} PRIVATE LINKER:-Bsymbolic LINKER:--no-undefined LINKER:--no-as-needed)
+  target_link_libraries(${target} PRIVATE win32)
+  vorn_strict(${target})
+  install(TARGETS ${target} LIBRARY DESTINATION ${M_INSTALL})
+endfunction()
+
+# Compiles a Windows resource script into a resource table linked into <target>.
+#   vorn_add_resources(<target> <script.rc> [INCLUDE_DIRS dir...])
+function(vorn_add_resources target script)
+  cmake_parse_arguments(R "" "" "INCLUDE_DIRS" ${ARGN})
+  get_filename_component(abs "${script}" ABSOLUTE)
+  get_filename_component(dir "${abs}" DIRECTORY)
+  get_filename_component(base "${abs}" NAME_WE)
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_${base}_res.cpp")
+  set(incs -I "${dir}")
+  foreach(d ${R_INCLUDE_DIRS})
+    list(APPEND incs -I "${d}")
+  endforeach()
+  add_custom_command(OUTPUT "${out}"
+    COMMAND vornrc ${incs} -o "${out}" "${abs}"
+    DEPENDS vornrc "${abs}"
+    IMPLICIT_DEPENDS CXX "${abs}"
+    COMMENT "Compiling resources ${script}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${out}")
+endfunction()
+
+# A GoogleTest executable registered with CTest.
+#   vorn_gtest(<target> SOURCES ... LIBS ... [LOCK name])
+# Every test process starts with a fresh WIN32_PREFIX of its own (tests/support/FreshPrefix.cpp).
+function(vorn_gtest target)
+  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/FreshPrefix.cpp)
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  vorn_strict(${target})
+  set(props ENVIRONMENT "VORN_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  if(T_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_LOCK})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()

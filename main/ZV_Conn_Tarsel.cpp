@@ -1,0 +1,35 @@
+// The command functions.
+#include <windows.h>
+
+#include <aced.h>
+
+#include "CommandTransaction.h"
+#include "Commands.h"
+#include "ReportException.h"
+#include "VornTitle.h"
+#include "ZV_Conn.h"
+
+namespace {
+// Runs the workflow steps on the session; the first negative result ends the run. The steps
+// join this pipeline as they are built; until then a run ends here with the transaction aborted.
+int RunWorkflow(ZvConn& session) { return -1; }
+}  // namespace
+
+void InsertExpansionVessel() {
+  try {
+    CommandTransaction transaction(true);
+    transaction.Start();
+    transaction.SetAbortOnEnd(true);
+    ZvConn session;
+    if (RunWorkflow(session) < 0) return;
+    transaction.SetAbortOnEnd(false);
+  } catch (...) {
+    // The session and the guard are gone by now: the transaction has been aborted.
+    ReportException("InsertExpansionVessel", "ZV_Conn_Tarsel", 535, "InsertExpansionVessel");
+  }
+}
+
+void InsertDeaerationSystem() {
+  MessageBoxA(adsw_acadMainWnd(), "Insert deaeration system is not implemented", VORN_TITLE,
+              MB_ICONERROR);
+}

@@ -1,0 +1,72 @@
+# Shared steps of the plug-in's integration tests: a fresh folder and prefix, running the CAD
+# host on a script, and checks on its transcript.
+set -euo pipefail
+
+build="${VORN_BUILD_DIR:?VORN_BUILD_DIR must name the build tree}"
+cadhost="$build/bin/cadhost"
+plugin="$build/plugin"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export WIN32_PREFIX="$work/prefix"
+unset TMP TEMP
+transcript="$work/transcript.txt"
+failures=0
+
+# run_cad SCRIPT_TEXT [cadhost arguments...]
+run_cad() {
+  local script="$1"
+  shift
+  printf '%s\n' "$script" > "$work/run.scr"
+  "$cadhost" "$@" --script "$work/run.scr" --transcript "$transcript" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" || {
+    echo "cadhost exited with $?"; cat "$work/stderr.txt"; failures=$((failures + 1)); }
+}
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+expect_text() {
+  grep -qF -- "$1" "$transcript" || fail "transcript lacks: $1"
+}
+
+expect_no_text() {
+  if grep -qF -- "$1" "$transcript"; then fail "transcript holds: $1"; fi
+}
+
+# expect_in_order TEXT... : each text appears, after the one before it.
+expect_in_order() {
+  local rest
+  rest="$(cat "$transcript")"
+  for t in "$@"; do
+    case "$rest" in
+      *"$t"*) rest="${rest#*"$t"}" ;;
+      *) fail "transcript lacks, in order: $t"; return ;;
+    esac
+  done
+}
+
+# The Windows form of a Unix path, upper-cased as the loader prints it.
+windows_upper() {
+  printf 'Z:%s' "$1" | tr '/' '\\' | tr '[:lower:]' '[:upper:]'
+}
+
+finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "--- transcript ---"
+    cat "$transcript" 2>/dev/null || true
+    echo "--- stderr ---"
+    cat "$work/stderr.txt" 2>/dev/null || true
+    exit 1
+  fi
+  echo "ok"
+}
+
+# A plug-in folder of our own: copies of the modules from the build tree, except the names given.
+copy_plugin_folder() {
+  local target="$1"
+  shift
+  mkdir -p "$target"
+  cp "$plugin"/* "$target"/
+  for skip in "$@"; do rm -f "$target/$skip"; done
+}
