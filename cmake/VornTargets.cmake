@@ -7,7 +7,7 @@ endfunction()
 
 # A Windows-side module (.dll or .arx): an ELF shared object that bears its Windows file name as
 # file name and SONAME, exports only what it marks for export, and binds to its own symbols.
-#   vorn_windows_module(<target> FILE_NAME <name> DIR <build folder> INSTALL <stage folder> SOURCES ...)
+#   vorn_windows_module(<target> FILE_NAME <name> DIR <build folder> [INSTALL <stage folder>] SOURCES ...)
 function(vorn_windows_module target)
   cmake_parse_arguments(M "" "FILE_NAME;DIR;INSTALL" "SOURCES" ${ARGN})
   add_library(${target} SHARED ${M_SOURCES})
@@ -19,7 +19,9 @@ function(vorn_windows_module target)
   target_link_options(${target} PRIVATE LINKER:-Bsymbolic LINKER:--no-undefined LINKER:--no-as-needed)
   target_link_libraries(${target} PRIVATE win32)
   vorn_strict(${target})
-  install(TARGETS ${target} LIBRARY DESTINATION ${M_INSTALL})
+  if(M_INSTALL)
+    install(TARGETS ${target} LIBRARY DESTINATION ${M_INSTALL})
+  endif()
 endfunction()
 
 # Compiles a Windows resource script into a resource table linked into <target>.
@@ -35,9 +37,9 @@ function(vorn_add_resources target script)
     list(APPEND incs -I "${d}")
   endforeach()
   add_custom_command(OUTPUT "${out}"
-    COMMAND vornrc ${incs} -o "${out}" "${abs}"
+    COMMAND vornrc ${incs} --depfile "${out}.d" -o "${out}" "${abs}"
     DEPENDS vornrc "${abs}"
-    IMPLICIT_DEPENDS CXX "${abs}"
+    DEPFILE "${out}.d"
     COMMENT "Compiling resources ${script}"
     VERBATIM)
   target_sources(${target} PRIVATE "${out}")

@@ -17,7 +17,9 @@ ZvConn::ZvConn() {
   DiagSetFlags(0x1081, 0x1081, 0x3080, 0x0080);
   char folder[MAX_PATH];
   GetModuleFolder(MainModuleFileName(), folder, MAX_PATH - 1);
-  snprintf(localDataFolder, sizeof localDataFolder, "%s/%s", folder, "Vornweb");
+  const std::string local = std::string(folder) + "/" + "Vornweb";
+  // A folder too long for the field leaves it empty rather than naming another folder.
+  if (local.size() < sizeof localDataFolder) memcpy(localDataFolder, local.c_str(), local.size() + 1);
 }
 
 ZvConn::~ZvConn() { ZvConn::Disconnect(); }

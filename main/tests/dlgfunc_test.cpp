@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -46,11 +47,12 @@ TEST(GetSubstring, SplitsFields) {
     memset(out, '#', sizeof out);
     const char* result = gwgetsubstring(out, c.text, ',', c.index, c.outSize);
     EXPECT_STREQ(c.field, out) << c.text << " #" << c.index;
-    if (c.rest == nullptr)
+    if (c.rest == nullptr) {
       EXPECT_EQ(nullptr, result) << c.text << " #" << c.index;
-    else
+    } else {
       ASSERT_NE(nullptr, result) << c.text << " #" << c.index;
-    if (c.rest != nullptr && result != nullptr) EXPECT_STREQ(c.rest, result) << c.text;
+      EXPECT_STREQ(c.rest, result) << c.text;
+    }
   }
 }
 
@@ -172,6 +174,60 @@ TEST_F(PrivateClipboard, CopyFailsWhenTheClipboardIsHeldElsewhere) {
   DestroyWindow(other);
   EXPECT_EQ(-1, gwclip_copy(nullptr, "", "t", nullptr, 0, 1));
   EXPECT_EQ(-2, gwclip_copy(nullptr, kFormat, nullptr, nullptr, 0, 1));
+}
+
+}  // namespace
+
+namespace {
+
+std::string BuildPath(const std::string& relative) {
+  const char* build = getenv("VORN_BUILD_DIR");
+  return std::string(build != nullptr ? build : ".") + "/" + relative;
+}
+
+TEST(ModuleVersionText, LeavesOutZeroParts) {
+  HMODULE main = LoadLibraryA(BuildPath("plugin/Vornhale_R19_x64.arx").c_str());
+  ASSERT_NE(nullptr, main);
+  EXPECT_EQ("2013.5.1", GetModuleVersionText(main));
+  EXPECT_EQ("2013.5.1", GetModuleVersionText(nullptr)) << "null names the main module";
+
+  HMODULE fixture = LoadLibraryA(BuildPath("tests/fixtures/VersionFixture.dll").c_str());
+  ASSERT_NE(nullptr, fixture);
+  EXPECT_EQ("1.5", GetModuleVersionText(fixture));
+
+  HMODULE plain = GetModuleHandleA("Recbase640.dll");  // loaded with the main module, no versions
+  ASSERT_NE(nullptr, plain);
+  EXPECT_EQ("", GetModuleVersionText(plain));
+  FreeLibrary(fixture);
+  FreeLibrary(main);
+}
+
+TEST(WindowCentring, CentresOverTheOwnerOrTheScreen) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.lpszClassName = "VornCentringTest";
+  RegisterClassA(&windowClass);
+  HWND owner = CreateWindowExA(0, "VornCentringTest", "owner", 0, 100, 50, 801, 601, nullptr,
+                               nullptr, nullptr, nullptr);
+  HWND dialog = CreateWindowExA(0, "VornCentringTest", "dialog", WS_POPUP, 0, 0, 300, 200, owner,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, dialog);
+  CenterWindowOnParent(dialog);
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(dialog, &r));
+  EXPECT_EQ((100 + 901) / 2 - 150, r.left);
+  EXPECT_EQ((50 + 651) / 2 - 100, r.top);
+  EXPECT_EQ(300, r.right - r.left) << "the size stays";
+
+  HWND alone = CreateWindowExA(0, "VornCentringTest", "alone", 0, 5, 5, 301, 201, nullptr, nullptr,
+                               nullptr, nullptr);
+  CenterWindowOnParent(alone);
+  ASSERT_TRUE(GetWindowRect(alone, &r));
+  EXPECT_EQ((GetSystemMetrics(SM_CXSCREEN) - 301) / 2, r.left);
+  EXPECT_EQ((GetSystemMetrics(SM_CYSCREEN) - 201) / 2, r.top);
+  DestroyWindow(dialog);
+  DestroyWindow(owner);
+  DestroyWindow(alone);
 }
 
 }  // namespace

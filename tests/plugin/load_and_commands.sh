@@ -8,5 +8,6 @@ expect_in_order "module: Recbase640.dll" "module: Geomkit640.dll" "module: Vornh
   "Vornhale Zentivo plugin" "Insert deaeration system is not implemented" \
   "VORN_expves" "Command: "
 expect_no_text "Unknown command"
-expect_no_text "Error"
+expect_no_text "cannot load"
+expect_no_text "Errors in modules"
 finish

@@ -16,4 +16,6 @@
 #include "winuser.h"
 #include "winver.h"
 #include "oleauto.h"
+#include "winreg.h"
+#include "ole2.h"
 #include "win32crt.h"

@@ -1,0 +1,83 @@
+// cadhost's command line: options in the "--name VALUE" or "--name=VALUE" form, then the drawing.
+#include "options.h"
+
+#include <cstring>
+
+namespace {
+
+// The value of an option that takes one; advances i past it.
+bool TakeValue(int argc, char** argv, int& i, const std::string& name, std::string& value,
+               std::string& error) {
+  std::string arg = argv[i];
+  if (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0) {
+    value = arg.substr(name.size() + 1);
+  } else if (i + 1 < argc) {
+    value = argv[++i];
+  } else {
+    error = "the option " + name + " needs a value.";
+    return false;
+  }
+  if (value.empty()) {
+    error = "the option " + name + " needs a value.";
+    return false;
+  }
+  return true;
+}
+
+bool Is(const char* arg, const char* name) {
+  size_t n = std::strlen(name);
+  return std::strncmp(arg, name, n) == 0 && (arg[n] == 0 || arg[n] == '=');
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, CadOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      options.help = true;
+    } else if (Is(arg, "--ui")) {
+      if (!TakeValue(argc, argv, i, "--ui", options.ui, error)) return false;
+      if (options.ui != "console" && options.ui != "gtk") {
+        error = "unknown user interface \"" + options.ui + "\" (use console or gtk).";
+        return false;
+      }
+    } else if (Is(arg, "--load")) {
+      std::string file;
+      if (!TakeValue(argc, argv, i, "--load", file, error)) return false;
+      options.loads.push_back(file);
+    } else if (Is(arg, "--script")) {
+      if (!TakeValue(argc, argv, i, "--script", options.script, error)) return false;
+    } else if (Is(arg, "--transcript")) {
+      if (!TakeValue(argc, argv, i, "--transcript", options.transcript, error)) return false;
+    } else if (Is(arg, "--save")) {
+      if (!TakeValue(argc, argv, i, "--save", options.save, error)) return false;
+    } else if (arg[0] == '-' && arg[1] != 0) {
+      error = std::string("unknown option ") + arg + ".";
+      return false;
+    } else if (!options.drawing.empty()) {
+      error = "only one drawing can be given.";
+      return false;
+    } else {
+      options.drawing = arg;
+    }
+  }
+  return true;
+}
+
+const char* UsageText() {
+  return "Usage: cadhost [--ui console|gtk] [--load FILE]... [--script FILE] [--transcript FILE]\n"
+         "               [--save FILE] [DRAWING]\n"
+         "\n"
+         "The CAD application: loads the ObjectARX modules given with --load (Windows or Unix\n"
+         "paths) in order, runs the script (one answer per line), then reads commands from the\n"
+         "terminal. Without --script, standard input is read. The program ends at QUIT or at the\n"
+         "end of the input.\n"
+         "\n"
+         "  --ui console|gtk   user interface of windows and message boxes (default console)\n"
+         "  --load FILE        load an ObjectARX module at start; may be repeated\n"
+         "  --script FILE      run this script before reading the terminal\n"
+         "  --transcript FILE  write everything printed and answered to FILE\n"
+         "  --save FILE        save the drawing to FILE at the end\n"
+         "  --help             show this text\n";
+}

@@ -1,0 +1,79 @@
+// The CAD runtime as the CAD application and the tests drive it. Not part of the ObjectARX
+// interface: modules never include this header.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace arxp {
+
+// Where a piece of command-line text goes: the person's terminal, the transcript, or both.
+// Prompts and printed text go to both; an answer typed on the terminal is already on it, so its
+// echo goes to the transcript only.
+enum Destination : unsigned { kTerminal = 1u, kTranscript = 2u, kEverywhere = 3u };
+
+// Receives command-line text in UTF-8.
+using OutputSink = std::function<void(const std::string& utf8, unsigned destinations)>;
+// Gives the next line of input (UTF-8, without the line break); false at the end of the input.
+using LineReader = std::function<bool(std::string& utf8Line)>;
+
+// Starts the runtime: the system registry (command stack, service dictionary, dynamic linker),
+// the main window and one document of that drawing name. False, with the reason in *error,
+// when it is running already or the main window cannot be made.
+__attribute__((visibility("default"))) bool Start(const std::string& drawingName = "Drawing1.dwg",
+                                                  std::string* error = nullptr);
+// Sends kUnloadAppMsg to every application (locked or not) in reverse load order, aborts the
+// transactions left open, frees the registry, the document and the main window, unloads the
+// modules, and forgets the sink, the input sources and queued input.
+__attribute__((visibility("default"))) void Stop();
+__attribute__((visibility("default"))) bool IsRunning();
+
+// Without a sink, terminal text goes to standard output.
+__attribute__((visibility("default"))) void SetOutputSink(OutputSink sink);
+// Input is read from text queued with sendStringToExecute, then from the script, then from the
+// terminal. echoAnswers: the terminal does not show what was read (input is not a person
+// typing), so answers from it are echoed on it as script answers are.
+__attribute__((visibility("default"))) void SetScript(LineReader reader);
+__attribute__((visibility("default"))) void SetTerminal(LineReader reader, bool echoAnswers);
+// A reader over fixed lines, for tests.
+__attribute__((visibility("default"))) LineReader ReaderOfLines(std::vector<std::string> lines);
+
+// Prints on the command line (terminal and transcript).
+__attribute__((visibility("default"))) void Print(const std::string& utf8);
+// Reads one answer from the input, after a prompt that the caller has printed, and echoes it.
+// With spaceEnds a space ends the answer as Enter does (the rest is the next answer). False at
+// the end of the input.
+__attribute__((visibility("default"))) bool ReadAnswer(std::string& utf8, bool spaceEnds = false);
+
+enum class LoopEnd { kQuit, kEndOfInput };
+// Prompts "Command: " and runs what is typed until QUIT or the end of the input.
+__attribute__((visibility("default"))) LoopEnd RunCommandLoop();
+// Runs a command as if it had been typed at "Command: " (any letter case, '_' and '.' prefixes).
+// False when there is no such command ("Unknown command" is printed).
+__attribute__((visibility("default"))) bool RunCommand(const std::string& name);
+// True once QUIT has run.
+__attribute__((visibility("default"))) bool QuitRequested();
+
+// Loads a module from a Windows path or an absolute Unix path, as ARX Load and cadhost --load
+// do; a failure is printed as a sentence naming the file and the reason.
+__attribute__((visibility("default"))) bool LoadApplication(const std::string& path);
+
+struct Application {
+  std::string windowsPath;  // Z:\...
+  std::string fileName;     // the file name alone
+  bool locked;
+  bool mdiAware;
+};
+// In load order.
+__attribute__((visibility("default"))) std::vector<Application> LoadedApplications();
+
+struct TransactionCounts {
+  int committed;
+  int aborted;
+  int active;
+};
+// Of the current document; all 0 when the runtime is not running.
+__attribute__((visibility("default"))) TransactionCounts CurrentDocumentTransactions();
+
+}  // namespace arxp

@@ -1,0 +1,26 @@
+// The root of the runtime classes: every object knows its class, and checked casts use it.
+#pragma once
+
+#include "AdAChar.h"
+#include "acadstrc.h"
+#include "adesk.h"
+#include "rxboiler.h"
+#include "rxdefs.h"
+
+class ACBASE_PORT AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcRxObject);
+
+  virtual ~AcRxObject();
+
+  // True when this object's class is aClass or derives from it.
+  Adesk::Boolean isKindOf(const AcRxClass* aClass) const;
+
+  virtual AcRxObject* clone() const;
+  virtual Acad::ErrorStatus copyFrom(const AcRxObject* other);
+  virtual Adesk::Boolean isEqualTo(const AcRxObject* other) const;
+  virtual AcRx::Ordering comparedTo(const AcRxObject* other) const;
+
+ protected:
+  AcRxObject();
+};

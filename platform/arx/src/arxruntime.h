@@ -1,0 +1,75 @@
+// What the parts of the runtime library share with each other (not exported to modules).
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "arxHeaders.h"
+#include "arxpersonality.h"
+
+// Makes the runtime's own objects, whose constructors are private to modules.
+struct ArxRuntime {
+  static AcEdCommandStack* newCommandStack();
+  static AcRxDynamicLinker* newDynamicLinker();
+  static AcApDocManager* newDocManager(const std::u16string& drawingName);
+  static void transactionCounts(const AcDbTransactionManager* manager, int& committed,
+                                int& aborted);
+  static void abortAll(AcDbTransactionManager* manager);
+  // Drops the commands whose functions live in the module of that link map.
+  static void removeCommandsOf(AcEdCommandStack* stack, const void* linkMap);
+};
+
+namespace arxi {
+
+// Texts (arxtext.cpp).
+std::u16string Wide(const ACHAR* text);  // NULL gives ""
+std::u16string FromUtf8(const std::string& utf8);
+std::string ToUtf8(const std::u16string& wide);
+std::u16string FromAnsi(const std::string& ansi);
+std::string ToAnsi(const std::u16string& wide);
+char16_t UpperChar(char16_t c);
+std::u16string Upper(std::u16string text);
+bool EqualNoCase(const std::u16string& a, const std::u16string& b);
+bool LessNoCase(const std::u16string& a, const std::u16string& b);
+// Copies with a terminator; false when it does not fit (as much as fits is copied).
+bool CopyOut(const std::u16string& text, ACHAR* buffer, size_t bufferLength);
+
+// The wide printf of the Windows C run-time (wideprintf.cpp). -1 for a null format.
+int FormatWide(std::u16string& out, const char16_t* format, va_list args);
+
+// The command line (commandline.cpp).
+void Output(const std::u16string& text, unsigned destinations = arxp::kEverywhere);
+void EnsureLineStart();
+void QueueInput(const std::u16string& text, bool echo);
+// Prints the prompt (if any) and reads one answer; false at the end of the input.
+bool ReadAnswer(const std::u16string* prompt, std::u16string& answer, bool spaceEnds);
+void ResetCommandLine();
+
+// State of acedInitGet (acedads.cpp).
+void ResetGetState();
+
+// Built-in commands of the application (hostcommands.cpp).
+bool RunBuiltinCommand(const std::u16string& upperName);
+bool& QuitFlag();
+
+// The dynamic linker (rxdlinkr.cpp).
+bool LoadFromPath(const std::u16string& windowsOrUnixPath);
+std::vector<arxp::Application> ListApplications();
+void* ApplicationInEntryPoint();              // the record of the app being initialised, or NULL
+void* ApplicationOfFunction(AcRxFunctionPtr);  // the record of the app holding the code, or NULL
+void EnterApplication(void* app);              // marks it busy: not unloaded while running
+void LeaveApplication(void* app);
+void SendUnloadToAll();   // shutdown, first step: kUnloadAppMsg in reverse load order
+void ReleaseAll();        // shutdown, last step: unloads the modules
+
+// The main window (mainwindow.cpp).
+bool CreateMainWindow(const std::u16string& title, std::string* error);
+void DestroyMainWindow();
+
+// The running runtime (runtime.cpp); NULL when stopped.
+AcRxDictionary* Registry();
+AcApDocManager* DocManager();
+AcEdCommandStack* CommandStack();
+
+}  // namespace arxi

@@ -1,0 +1,96 @@
+// The application's own commands: ARX (list, load and unload modules) and QUIT.
+#include "arxruntime.h"
+
+namespace {
+
+void Say(const std::u16string& sentence) { arxi::Output(sentence + u"\n"); }
+
+void ListApplications() {
+  std::vector<arxp::Application> apps = arxi::ListApplications();
+  if (apps.empty()) {
+    Say(u"No runtime extension programs are loaded.");
+    return;
+  }
+  Say(u"Loaded runtime extension programs:");
+  for (const arxp::Application& app : apps) Say(u"  " + arxi::FromUtf8(app.fileName));
+}
+
+void LoadApplication() {
+  ACHAR path[1024];
+  int rc = acedGetString(1, u"Runtime extension file: ", path, sizeof path / sizeof path[0]);
+  if (rc == RTCAN) {
+    Say(u"*Cancel*");
+    return;
+  }
+  if (rc != RTNORM) {
+    Say(u"The file name is too long.");
+    return;
+  }
+  if (path[0] == 0) return;
+  std::u16string given = path;
+  if (arxi::LoadFromPath(given)) {
+    std::u16string name = given.substr(given.find_last_of(u"\\/") + 1);
+    Say(name + u" successfully loaded.");
+  }
+}
+
+void UnloadApplication() {
+  ACHAR name[1024];
+  int rc = acedGetString(1, u"Enter ARX file name to unload: ", name, sizeof name / sizeof name[0]);
+  if (rc == RTCAN) {
+    Say(u"*Cancel*");
+    return;
+  }
+  if (rc != RTNORM || name[0] == 0) return;
+  // The record's own file name, for the sentence, before the record goes away.
+  std::u16string shown = name;
+  for (const arxp::Application& app : arxi::ListApplications()) {
+    std::u16string file = arxi::FromUtf8(app.fileName);
+    std::u16string stem = file.substr(0, file.rfind(u'.'));
+    if (arxi::EqualNoCase(file, shown) || arxi::EqualNoCase(stem, shown) ||
+        arxi::EqualNoCase(arxi::FromUtf8(app.windowsPath), shown))
+      shown = file;
+  }
+  if (acedArxUnload(name) == RTNORM) Say(shown + u" successfully unloaded.");
+}
+
+void Arx() {
+  acedInitGet(0, u"? Load Unload");
+  ACHAR option[32];
+  int rc = acedGetKword(u"Enter an option [?/Load/Unload]: ", option, 32);
+  if (rc == RTCAN) {
+    Say(u"*Cancel*");
+    return;
+  }
+  if (rc != RTNORM) return;
+  std::u16string chosen = option;
+  if (chosen == u"?")
+    ListApplications();
+  else if (chosen == u"Load")
+    LoadApplication();
+  else if (chosen == u"Unload")
+    UnloadApplication();
+}
+
+}  // namespace
+
+namespace arxi {
+
+bool& QuitFlag() {
+  static bool quit = false;
+  return quit;
+}
+
+bool RunBuiltinCommand(const std::u16string& upperName) {
+  if (upperName == u"ARX") {
+    Arx();
+    return true;
+  }
+  if (upperName == u"QUIT") {
+    QuitFlag() = true;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace arxi
