@@ -22,8 +22,8 @@ std::u16string ToWide(UINT codePage, const std::string& text) {
 
 std::string FromWide(UINT codePage, const std::u16string& wide) {
   if (wide.empty()) return std::string();
-  int count = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                  nullptr);
+  int count =
+      WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<size_t>(count), '\0');
   if (count > 0) {
     WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], count, nullptr, nullptr);
@@ -43,8 +43,8 @@ bool Utf8ToAnsi(const std::string& utf8, std::string& ansi) {
     ansi.clear();
     return true;
   }
-  int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                  nullptr, 0);
+  int count =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   if (count <= 0) return false;
   ansi = FromWide(CP_ACP, ToWide(CP_UTF8, utf8));
   return true;
@@ -76,12 +76,17 @@ bool Confirm(const std::string& question) {
 
 std::string ErrorText(LONG error) {
   switch (error) {
-    case ERROR_FILE_NOT_FOUND: return kNotFound;
-    case ERROR_ACCESS_DENIED: return "ERROR: Access is denied.";
-    case ERROR_KEY_DELETED: return "ERROR: Illegal operation attempted on a registry key that has been marked for deletion.";
+    case ERROR_FILE_NOT_FOUND:
+      return kNotFound;
+    case ERROR_ACCESS_DENIED:
+      return "ERROR: Access is denied.";
+    case ERROR_KEY_DELETED:
+      return "ERROR: Illegal operation attempted on a registry key that has been marked for deletion.";
     case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_PARAMETER: return "ERROR: Invalid key name.";
-    default: return "ERROR: The registry operation failed with error " + std::to_string(error) + ".";
+    case ERROR_INVALID_PARAMETER:
+      return "ERROR: Invalid key name.";
+    default:
+      return "ERROR: The registry operation failed with error " + std::to_string(error) + ".";
   }
 }
 

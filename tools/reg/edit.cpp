@@ -24,7 +24,8 @@ bool ParseHex(const std::string& text, std::string& bytes) {
   if (text.size() % 2 != 0) return false;
   bytes.clear();
   for (size_t i = 0; i < text.size(); i += 2) {
-    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i])) ||
+        !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
       return false;
     }
     bytes.push_back(static_cast<char>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
@@ -110,8 +111,14 @@ bool OpenKey(const std::string& text, const char* command, REGSAM access, HKEY& 
 int Add(const std::vector<std::string>& args) {
   Arguments parsed;
   if (!ParseArguments("add", args,
-                      {{"v", true}, {"ve", false}, {"t", true}, {"s", true}, {"d", true}, {"f", false},
-                       {"reg:32", false}, {"reg:64", false}},
+                      {{"v", true},
+                       {"ve", false},
+                       {"t", true},
+                       {"s", true},
+                       {"d", true},
+                       {"f", false},
+                       {"reg:32", false},
+                       {"reg:64", false}},
                       parsed)) {
     return 1;
   }
@@ -140,8 +147,7 @@ int Add(const std::vector<std::string>& args) {
   }
 
   HKEY key = nullptr;
-  LONG rc = RegCreateKeyExA(name.root, name.path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
-                            nullptr);
+  LONG rc = RegCreateKeyExA(name.root, name.path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
   if (rc != ERROR_SUCCESS) {
     PrintError(ErrorText(rc) + "\n");
     return 1;

@@ -14,7 +14,8 @@ namespace {
 
 // The file's text in ANSI.
 bool Decode(const std::string& bytes, std::string& text) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
     std::u16string wide;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
       wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
@@ -38,8 +39,8 @@ std::string Trim(const std::string& text) {
 
 bool StartsWithNoCase(const std::string& text, size_t pos, const char* prefix) {
   for (size_t i = 0; prefix[i]; ++i) {
-    if (pos + i >= text.size() ||
-        std::tolower(static_cast<unsigned char>(text[pos + i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
+    if (pos + i >= text.size() || std::tolower(static_cast<unsigned char>(text[pos + i])) !=
+                                      std::tolower(static_cast<unsigned char>(prefix[i]))) {
       return false;
     }
   }
@@ -91,8 +92,8 @@ bool HexBytes(const std::string& text, std::string& bytes) {
 std::string WideBytesToAnsi(const std::string& bytes) {
   std::u16string wide;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    wide.push_back(
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
   }
   return Utf16ToAnsi(wide);
 }
@@ -113,9 +114,7 @@ struct Importer {
     key = nullptr;
   }
 
-  void Fail(size_t line, const std::string& why) {
-    errors.push_back("line " + std::to_string(line) + ": " + why);
-  }
+  void Fail(size_t line, const std::string& why) { errors.push_back("line " + std::to_string(line) + ": " + why); }
 
   void Section(size_t number, const std::string& line) {
     CloseSection();
@@ -172,7 +171,8 @@ struct Importer {
       std::string digits = Trim(data.substr(6));
       char* end = nullptr;
       unsigned long long n = std::strtoull(digits.c_str(), &end, 16);
-      if (digits.empty() || digits.size() > 8 || *end != '\0' || !std::isxdigit(static_cast<unsigned char>(digits[0]))) {
+      if (digits.empty() || digits.size() > 8 || *end != '\0' ||
+          !std::isxdigit(static_cast<unsigned char>(digits[0]))) {
         return Fail(number, "\"" + data + "\" is not a dword of eight hexadecimal digits");
       }
       type = REG_DWORD;
@@ -189,7 +189,8 @@ struct Importer {
         }
         std::string inner = kind.substr(1, kind.size() - 2);
         unsigned long t = std::strtoul(inner.c_str(), &end, 16);
-        if (inner.empty() || *end != '\0' || t > 0xFFFFFFFFUL) return Fail(number, "\"" + kind + "\" is not a value type");
+        if (inner.empty() || *end != '\0' || t > 0xFFFFFFFFUL)
+          return Fail(number, "\"" + kind + "\" is not a value type");
         type = static_cast<DWORD>(t);
       }
       if (!HexBytes(data.substr(colon + 1), bytes)) return Fail(number, "the hexadecimal data are malformed");

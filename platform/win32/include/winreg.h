@@ -97,34 +97,30 @@ typedef REGSAM* PREGSAM;
 #define ERROR_UNSUPPORTED_TYPE 1630L
 #endif
 
-WIN32API LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
-                                      PHKEY phkResult);
+WIN32API LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 WIN32API LSTATUS WINAPI RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);
-WIN32API LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
-                                        DWORD dwOptions, REGSAM samDesired,
-                                        const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
-                                        LPDWORD lpdwDisposition);
+WIN32API LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
+                                        REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes,
+                                        PHKEY phkResult, LPDWORD lpdwDisposition);
 WIN32API LSTATUS WINAPI RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);
 WIN32API LSTATUS WINAPI RegCloseKey(HKEY hKey);
 WIN32API LSTATUS WINAPI RegFlushKey(HKEY hKey);
 WIN32API LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
 WIN32API LSTATUS WINAPI RegDeleteKeyExA(HKEY hKey, LPCSTR lpSubKey, REGSAM samDesired, DWORD Reserved);
 WIN32API LSTATUS WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey);
-WIN32API LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
-                                      LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
-                                      PFILETIME lpftLastWriteTime);
+WIN32API LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                                      LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime);
 WIN32API LSTATUS WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
                                          LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
-                                         LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
-                                         LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                                         PFILETIME lpftLastWriteTime);
+                                         LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                                         LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
 
 WIN32API LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                                          LPBYTE lpData, LPDWORD lpcbData);
 WIN32API LSTATUS WINAPI RegGetValueA(HKEY hkey, LPCSTR lpSubKey, LPCSTR lpValue, DWORD dwFlags, LPDWORD pdwType,
                                      PVOID pvData, LPDWORD pcbData);
-WIN32API LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
-                                       const BYTE* lpData, DWORD cbData);
+WIN32API LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                                       DWORD cbData);
 WIN32API LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 WIN32API LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                                       LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);

@@ -8,7 +8,7 @@ namespace win32p {
 
 REGSAM RegGrantedAccess(REGSAM samDesired) {
   REGSAM access = samDesired & ~static_cast<REGSAM>(KEY_WOW64_RES | GENERIC_READ | GENERIC_WRITE | GENERIC_EXECUTE |
-                                                     GENERIC_ALL | MAXIMUM_ALLOWED);
+                                                    GENERIC_ALL | MAXIMUM_ALLOWED);
   if (samDesired & GENERIC_READ) access |= KEY_READ;
   if (samDesired & GENERIC_WRITE) access |= KEY_WRITE;
   if (samDesired & GENERIC_EXECUTE) access |= KEY_EXECUTE;

@@ -21,11 +21,11 @@ enum class RegRoot { CurrentUser, LocalMachine, ClassesRoot };
 // the merged view always shows what the hives hold now.
 struct RegKey : KernelObject {
   RegRoot root = RegRoot::CurrentUser;
-  std::shared_ptr<Hive> hive;  // CurrentUser, LocalMachine; for ClassesRoot the user's hive
-  std::shared_ptr<Hive> machine;  // ClassesRoot: the local machine's hive
-  int64_t id = Hive::kRootId;  // CurrentUser, LocalMachine
+  std::shared_ptr<Hive> hive;            // CurrentUser, LocalMachine; for ClassesRoot the user's hive
+  std::shared_ptr<Hive> machine;         // ClassesRoot: the local machine's hive
+  int64_t id = Hive::kRootId;            // CurrentUser, LocalMachine
   std::vector<std::string> classesPath;  // ClassesRoot: components below Software\Classes
-  REGSAM access = 0;  // KEY_* rights, generic rights mapped, WOW64 flags removed
+  REGSAM access = 0;                     // KEY_* rights, generic rights mapped, WOW64 flags removed
 
   bool ClosedByCloseHandle() const override { return false; }  // RegCloseKey closes it
   bool Allows(REGSAM rights) const { return (access & rights) == rights; }

@@ -50,20 +50,19 @@ LONG OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, bool create, LPCSTR lpClass, REGSA
 
 }  // namespace
 
-WIN32API LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
-                                      PHKEY phkResult) {
+WIN32API LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
-  return RegGuard([&]() -> LONG { return OpenOrCreate(hKey, lpSubKey, false, nullptr, samDesired, phkResult, nullptr); });
+  return RegGuard(
+      [&]() -> LONG { return OpenOrCreate(hKey, lpSubKey, false, nullptr, samDesired, phkResult, nullptr); });
 }
 
 WIN32API LSTATUS WINAPI RegOpenKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
   return RegOpenKeyExA(hKey, lpSubKey, 0, MAXIMUM_ALLOWED, phkResult);
 }
 
-WIN32API LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
-                                        DWORD dwOptions, REGSAM samDesired,
-                                        const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
-                                        LPDWORD lpdwDisposition) {
+WIN32API LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
+                                        REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes,
+                                        PHKEY phkResult, LPDWORD lpdwDisposition) {
   if (!phkResult || !lpSubKey) return ERROR_INVALID_PARAMETER;
   // Volatile keys are kept like the others; links are not supported.
   if (dwOptions & REG_OPTION_CREATE_LINK) return ERROR_NOT_SUPPORTED;
@@ -124,9 +123,8 @@ WIN32API LSTATUS WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
   });
 }
 
-WIN32API LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
-                                      LPDWORD lpReserved, LPSTR lpClass, LPDWORD lpcchClass,
-                                      PFILETIME lpftLastWriteTime) {
+WIN32API LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                                      LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
   return RegGuard([&]() -> LONG {
     std::shared_ptr<RegKey> key;
@@ -151,9 +149,8 @@ WIN32API LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LP
 
 WIN32API LSTATUS WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
                                          LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
-                                         LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
-                                         LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                                         PFILETIME lpftLastWriteTime) {
+                                         LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                                         LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
   if (lpReserved || (lpClass && !lpcchClass)) return ERROR_INVALID_PARAMETER;
   return RegGuard([&]() -> LONG {
     std::shared_ptr<RegKey> key;

@@ -57,18 +57,26 @@ LONG ErrorOf(int rc) {
   switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_DONE:
-    case SQLITE_ROW: return ERROR_SUCCESS;
-    case SQLITE_NOMEM: return ERROR_OUTOFMEMORY;
-    case SQLITE_FULL: return ERROR_DISK_FULL;
+    case SQLITE_ROW:
+      return ERROR_SUCCESS;
+    case SQLITE_NOMEM:
+      return ERROR_OUTOFMEMORY;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
     case SQLITE_PERM:
     case SQLITE_READONLY:
-    case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return ERROR_REGISTRY_CORRUPT;
-    case SQLITE_CANTOPEN: return ERROR_CANTOPEN;
+    case SQLITE_NOTADB:
+      return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_CANTOPEN:
+      return ERROR_CANTOPEN;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return ERROR_BUSY;
-    default: return ERROR_REGISTRY_IO_FAILED;
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
   }
 }
 
@@ -90,10 +98,12 @@ class Statement {
     return *this;
   }
   Statement& BindText(int index, const std::string& text) {
+    CheckSize(text);
     Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
     return *this;
   }
   Statement& BindBlob(int index, const std::string& bytes) {
+    CheckSize(bytes);
     Check(sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
     return *this;
   }
@@ -118,6 +128,9 @@ class Statement {
  private:
   void Check(int rc) {
     if (rc != SQLITE_OK) Throw(rc);
+  }
+  static void CheckSize(const std::string& bytes) {
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw RegStoreError{ERROR_NOT_ENOUGH_MEMORY, false};
   }
   sqlite3_stmt* stmt_ = nullptr;
 };
@@ -196,8 +209,8 @@ LONG Hive::Open() {
   if (db_ && owner_ == getpid()) return ERROR_SUCCESS;
   db_ = nullptr;  // after fork: the parent's connection is not ours to use or close
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close(db);
     return ErrorOf(rc);

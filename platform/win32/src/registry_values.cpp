@@ -57,14 +57,22 @@ std::string Expanded(const std::string& text) {
 
 DWORD RestrictionOf(DWORD type) {
   switch (type) {
-    case REG_NONE: return RRF_RT_REG_NONE;
-    case REG_SZ: return RRF_RT_REG_SZ;
-    case REG_EXPAND_SZ: return RRF_RT_REG_EXPAND_SZ;
-    case REG_BINARY: return RRF_RT_REG_BINARY;
-    case REG_DWORD: return RRF_RT_REG_DWORD;
-    case REG_MULTI_SZ: return RRF_RT_REG_MULTI_SZ;
-    case REG_QWORD: return RRF_RT_REG_QWORD;
-    default: return 0;
+    case REG_NONE:
+      return RRF_RT_REG_NONE;
+    case REG_SZ:
+      return RRF_RT_REG_SZ;
+    case REG_EXPAND_SZ:
+      return RRF_RT_REG_EXPAND_SZ;
+    case REG_BINARY:
+      return RRF_RT_REG_BINARY;
+    case REG_DWORD:
+      return RRF_RT_REG_DWORD;
+    case REG_MULTI_SZ:
+      return RRF_RT_REG_MULTI_SZ;
+    case REG_QWORD:
+      return RRF_RT_REG_QWORD;
+    default:
+      return 0;
   }
 }
 
@@ -102,8 +110,8 @@ LONG GetValue(HKEY hkey, LPCSTR lpSubKey, LPCSTR lpValue, DWORD dwFlags, LPDWORD
   DWORD allowed = dwFlags & RRF_RT_ANY;
   if (allowed != RRF_RT_ANY && !(RestrictionOf(type) & allowed)) return ERROR_UNSUPPORTED_TYPE;
   // Binary data stands in for a DWORD or QWORD only with the right size.
-  if (type == REG_BINARY && ((allowed == RRF_RT_DWORD && value.data.size() != 4) ||
-                             (allowed == RRF_RT_QWORD && value.data.size() != 8))) {
+  if (type == REG_BINARY &&
+      ((allowed == RRF_RT_DWORD && value.data.size() != 4) || (allowed == RRF_RT_QWORD && value.data.size() != 8))) {
     return ERROR_DATATYPE_MISMATCH;
   }
   Terminate(value.data, type);
@@ -141,8 +149,8 @@ WIN32API LSTATUS WINAPI RegGetValueA(HKEY hkey, LPCSTR lpSubKey, LPCSTR lpValue,
   return rc;
 }
 
-WIN32API LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
-                                       const BYTE* lpData, DWORD cbData) {
+WIN32API LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                                       DWORD cbData) {
   if (!lpData && cbData) return ERROR_NOACCESS;
   std::string name = lpValueName ? lpValueName : "";
   if (name.size() > kRegMaxValueName) return ERROR_INVALID_PARAMETER;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "win32personality.h"
 #include "winerror.h"
 
 namespace win32p {
@@ -123,7 +124,8 @@ LONG MergedSubkeys(const std::vector<Place>& places, std::vector<RegKeyRow>& sub
       return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS) return rc;
-    for (RegKeyRow& row : rows) byFold.emplace(RegFoldName(row.name), std::move(row));
+    // Ordered as the store orders one hive's subkeys: by the upper-case name in Unicode.
+    for (RegKeyRow& row : rows) byFold.emplace(AnsiToUtf8(RegFoldName(row.name)), std::move(row));
   }
   subkeys.clear();
   for (auto& entry : byFold) subkeys.push_back(std::move(entry.second));

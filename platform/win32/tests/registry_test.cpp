@@ -19,6 +19,8 @@ namespace {
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
+    const char* previous = getenv("WIN32_PREFIX");
+    if (previous) previous_ = previous;
     std::string pattern = (std::filesystem::temp_directory_path() / "vorn-reg-XXXXXX").string();
     ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
     folder_ = pattern;
@@ -28,6 +30,11 @@ class Registry : public ::testing::Test {
     for (HKEY key : opened_) RegCloseKey(key);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+    if (previous_.empty()) {
+      unsetenv("WIN32_PREFIX");
+    } else {
+      setenv("WIN32_PREFIX", previous_.c_str(), 1);
+    }
   }
 
   HKEY Create(HKEY root, const char* path, REGSAM access = KEY_ALL_ACCESS) {
@@ -44,6 +51,7 @@ class Registry : public ::testing::Test {
   }
 
   std::string folder_;
+  std::string previous_;
   std::vector<HKEY> opened_;
 };
 
@@ -106,8 +114,8 @@ int InChild(Body body) {
 TEST_F(Registry, CreateOpensExistingAndMakesIntermediateKeys) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Vorn\\Deep\\Leaf", 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Vorn\\Deep\\Leaf", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, &disposition),
             ERROR_SUCCESS);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
   RegCloseKey(key);
@@ -137,8 +145,7 @@ TEST_F(Registry, KeyPathsAreCheckedAsWindowsDoes) {
   };
   for (const Case& c : cases) {
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               c.create)
         << c.path;
     if (key) RegCloseKey(key);
@@ -205,13 +212,28 @@ TEST_F(Registry, ValuesOfEveryTypeKeepTheirBytesAndReportSizes) {
 TEST_F(Registry, NamesAreCaseInsensitiveAndKeepTheirFirstSpelling) {
   // Windows-1252 letters fold too: "Caf\xE9" (é) and "CAF\xC9" (É) are one name.
   HKEY key = Create(HKEY_CURRENT_USER, "Software\\Caf\xE9 Cr\xE8me");
-  ASSERT_EQ(SetString(key, "Gr\xF6\xDF" "e", "first"), ERROR_SUCCESS);
-  ASSERT_EQ(SetString(key, "GR\xD6\xDF" "E", "second"), ERROR_SUCCESS);
-  EXPECT_EQ(ValueNames(key), std::vector<std::string>{"Gr\xF6\xDF" "e"});
-  EXPECT_EQ(QueryString(key, "gr\xF6\xDF" "e"), "second");
+  ASSERT_EQ(SetString(key,
+                      "Gr\xF6\xDF"
+                      "e",
+                      "first"),
+            ERROR_SUCCESS);
+  ASSERT_EQ(SetString(key,
+                      "GR\xD6\xDF"
+                      "E",
+                      "second"),
+            ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(key), std::vector<std::string>{"Gr\xF6\xDF"
+                                                      "e"});
+  EXPECT_EQ(QueryString(key,
+                        "gr\xF6\xDF"
+                        "e"),
+            "second");
 
   HKEY again = Open(HKEY_CURRENT_USER, "SOFTWARE\\CAF\xC9 CR\xC8ME", KEY_READ);
-  EXPECT_EQ(QueryString(again, "GR\xD6\xDF" "E"), "second");
+  EXPECT_EQ(QueryString(again,
+                        "GR\xD6\xDF"
+                        "E"),
+            "second");
   HKEY software = Open(HKEY_CURRENT_USER, "software", KEY_READ);
   EXPECT_EQ(SubkeyNames(software), std::vector<std::string>{"Caf\xE9 Cr\xE8me"});
 }
@@ -278,8 +300,7 @@ TEST_F(Registry, HandleOfADeletedKeyReportsKeyDeleted) {
   EXPECT_EQ(SetString(doomed, "Value", "v"), ERROR_KEY_DELETED);
   EXPECT_EQ(RegEnumValueA(doomed, 0, name, &count, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
   EXPECT_EQ(RegEnumKeyExA(doomed, 0, name, &count, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
-  EXPECT_EQ(RegCreateKeyExA(doomed, "Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
-            ERROR_KEY_DELETED);
+  EXPECT_EQ(RegCreateKeyExA(doomed, "Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_KEY_DELETED);
   EXPECT_EQ(RegQueryInfoKeyA(doomed, nullptr, nullptr, nullptr, &size, nullptr, nullptr, nullptr, nullptr, nullptr,
                              nullptr, nullptr),
             ERROR_KEY_DELETED);
@@ -290,8 +311,7 @@ TEST_F(Registry, HandleOfADeletedKeyReportsKeyDeleted) {
 
 TEST_F(Registry, UnknownAndClosedHandlesAreInvalid) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Vorn", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Vorn", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
   HKEY bad[] = {key, nullptr, reinterpret_cast<HKEY>(0x12345), HKEY_PERFORMANCE_DATA};
@@ -366,8 +386,8 @@ TEST_F(Registry, EnumerationOrderAndBufferSizes) {
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
 
   DWORD subkeys = 0, maxSubkey = 0, values = 0, maxName = 0, maxData = 0;
-  ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, nullptr, &values, &maxName,
-                             &maxData, nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, &maxSubkey, nullptr, &values, &maxName, &maxData,
+                             nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subkeys, 3u);
   EXPECT_EQ(maxSubkey, 5u);
@@ -386,8 +406,7 @@ TEST_F(Registry, GetValueTerminatesExpandsAndRestrictsTypes) {
 
   char text[64];
   DWORD size = sizeof text, type = 0;
-  ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Software\\Vorn", "Raw", RRF_RT_REG_SZ, &type, text, &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegGetValueA(HKEY_CURRENT_USER, "Software\\Vorn", "Raw", RRF_RT_REG_SZ, &type, text, &size), ERROR_SUCCESS);
   EXPECT_EQ(size, 4u);
   EXPECT_STREQ(text, "abc");
   size = sizeof text;
@@ -395,8 +414,7 @@ TEST_F(Registry, GetValueTerminatesExpandsAndRestrictsTypes) {
   EXPECT_STREQ(text, "expanded\\%NO_SUCH_VAR%");
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   size = sizeof text;
-  ASSERT_EQ(RegGetValueA(key, nullptr, "Path", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, text, &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegGetValueA(key, nullptr, "Path", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, text, &size), ERROR_SUCCESS);
   EXPECT_STREQ(text, "%VORN_REG_TEST%\\%NO_SUCH_VAR%");
   DWORD out = 0;
   size = sizeof out;
@@ -438,16 +456,16 @@ TEST_F(Registry, ClassesRootMergesUserOverMachine) {
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Classes\\Vorn.New", 0, KEY_READ, &probe), ERROR_SUCCESS);
   RegCloseKey(probe);
   Create(HKEY_CLASSES_ROOT, ".txt\\ShellNew");
-  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes\\.txt\\ShellNew", 0, KEY_READ, &probe),
-            ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Classes\\.txt\\ShellNew", 0, KEY_READ, &probe), ERROR_SUCCESS);
   RegCloseKey(probe);
   // Deleting the user's default shows the machine's again.
   EXPECT_EQ(RegDeleteValueA(txt, ""), ERROR_SUCCESS);
   EXPECT_EQ(QueryString(txt, ""), "machine");
 }
 
+// The writers are forked before this process opens the hive: a database connection must not
+// cross fork().
 TEST_F(Registry, TwoProcessesWriteOneHiveWithoutLosingWrites) {
-  Create(HKEY_CURRENT_USER, "Software\\Shared");
   const int kWrites = 150;
   auto writer = [&](const char* prefix) {
     return [=] {
@@ -455,8 +473,8 @@ TEST_F(Registry, TwoProcessesWriteOneHiveWithoutLosingWrites) {
       for (int i = 0; i < kWrites; ++i) {
         HKEY key = nullptr;
         std::string sub = "Software\\Shared\\" + std::string(prefix) + std::to_string(i % 10);
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr) != ERROR_SUCCESS) {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS) {
           ++failures;
           continue;
         }
@@ -492,8 +510,8 @@ TEST_F(Registry, FlushedValueSurvivesTheWriterBeingKilled) {
   // The writer flushes and dies at once; a process started afterwards sees the value.
   int writer = InChild([] {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vorn", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vorn", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
       return 1;
     if (SetString(key, "Installed", "yes") != ERROR_SUCCESS || RegFlushKey(key) != ERROR_SUCCESS) return 2;
     raise(SIGKILL);
