@@ -9,6 +9,8 @@
 
 #include <arxpersonality.h>
 
+#include "CadRuntimeTest.h"
+
 #include "../ModuleLoader.h"
 
 namespace {
@@ -22,15 +24,7 @@ ModuleTable& ThisModuleTable() { return g_table; }
 
 namespace {
 
-class LoaderSteps : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(arxp::Start());
-    arxp::SetOutputSink([this](const std::string& text, unsigned) { printed += text; });
-  }
-  void TearDown() override { arxp::Stop(); }
-  std::string printed;
-};
+using LoaderSteps = CadRuntimeTest;
 
 TEST_F(LoaderSteps, PathThatDoesNotFitIsALoadErrorOfItsRow) {
   const std::string folder = "Z:\\" + std::string(240, 'd');  // 243 characters

@@ -11,22 +11,14 @@
 
 #include <arxpersonality.h>
 
+#include "CadRuntimeTest.h"
 #include "CommandTransaction.h"
 #include "ReportException.h"
 #include "Util/Diag.h"
 
 namespace {
 
-class Runtime : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(arxp::Start());
-    arxp::SetOutputSink([this](const std::string& text, unsigned) { printed += text; });
-  }
-  void TearDown() override { arxp::Stop(); }
-  void Answer(std::vector<std::string> lines) { arxp::SetTerminal(arxp::ReaderOfLines(lines), true); }
-  std::string printed;
-};
+using Runtime = CadRuntimeTest;
 
 using ReportExceptionTest = Runtime;
 

@@ -9,6 +9,7 @@
 #include <arxpersonality.h>
 #include <dbhandle.h>
 
+#include "CadRuntimeTest.h"
 #include "Util/TextConv.h"
 
 namespace {
@@ -73,15 +74,7 @@ TEST(HandleToText, GivesHexadecimalDigits) {
   EXPECT_STREQ("1F", small);
 }
 
-class CommandLine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(arxp::Start());
-    arxp::SetOutputSink([this](const std::string& text, unsigned) { printed += text; });
-  }
-  void TearDown() override { arxp::Stop(); }
-  std::string printed;
-};
+using CommandLine = CadRuntimeTest;
 
 TEST_F(CommandLine, CmdPrintfPrintsFormattedTextLiterally) {
   CmdPrintf("%s: %d%%\n", "Vornhale", 50);

@@ -27,6 +27,8 @@
 #include "win32personality.h"
 #include "winerror.h"
 
+#include "paths.h"
+
 namespace win32p {
 
 namespace {
@@ -40,14 +42,6 @@ bool Resolve(LPCSTR windowsPath, std::string& unixPath) {
   return false;
 }
 
-std::string CurrentUnixDirectory() {
-  std::vector<char> buffer(4096);
-  while (!getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
 
 // Copies `text` into a caller's buffer the way the Get...PathA functions do: the length without
 // the terminator when it fits, otherwise the size needed including the terminator.

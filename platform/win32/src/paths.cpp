@@ -15,6 +15,8 @@
 #include "win32personality.h"
 #include "winerror.h"
 
+#include "paths.h"
+
 namespace win32p {
 
 namespace {
@@ -28,14 +30,6 @@ bool IsValidName(const std::string& name) {
   return true;
 }
 
-std::string CurrentUnixDirectory() {
-  std::vector<char> buffer(4096);
-  while (!getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
@@ -82,6 +76,15 @@ struct Component {
 };
 
 }  // namespace
+
+std::string CurrentUnixDirectory() {
+  std::vector<char> buffer(4096);
+  while (!getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
 
 bool ToUnixPath(const char* windowsPath, std::string& unixPath, DWORD* error) {
   if (!windowsPath) return Failed(error, ERROR_INVALID_PARAMETER);
