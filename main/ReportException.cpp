@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "Lib/ticpp.h"
 #include "Util/TextConv.h"
 #include "VornTitle.h"
 
@@ -19,6 +20,8 @@ void ReportException(const char* text, const char* sourceFile, int line, const c
   }
   try {
     throw;
+  } catch (const ticpp::Exception& e) {
+    CmdPrintf("\n%s: %s %s %s\n", VORN_TITLE, text, location, e.m_details.c_str());
   } catch (const std::exception& e) {
     const char* what = e.what();
     CmdPrintf("\n%s: %s %s %s\n", VORN_TITLE, text, location, what ? what : "");

@@ -1,27 +1,54 @@
-// The session of one run of the expansion-vessel command.
+// The session of one run of the expansion-vessel command: the host-model class extended by the
+// session document, the working folder, the session id and the command's name.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
-class ZvConn {
+#include "Lib/ticpp.h"
+#include "Util/ZVComUtils.h"
+
+class ZvConn : public ZVComUtils {
  public:
   ZvConn();
-  virtual ~ZvConn();
+  ~ZvConn() override;
   ZvConn(const ZvConn&) = delete;
   ZvConn& operator=(const ZvConn&) = delete;
 
-  virtual int Disconnect();
+  // Binds to the host, checks it, makes the session id, the working folder and the document's
+  // root. 0 ready; negative: the run must stop (the cause has been reported).
+  int Initialize(const char* commandName);
+  // Releases the host and removes a temporary working folder (never the local data folder). 0.
+  int Disconnect() override;
 
+  // The project lists, each appended to `root` as one element. 0, or -1 (reported).
+  int ExportHeatingSystems(ticpp::Element* root);
+  int ExportTransferMedias(ticpp::Element* root);
+  int ExportFloors(ticpp::Element* root);
+  // "VORN" and the smallest positive number that no part of the class uses as its user code.
+  // Throws when a user code cannot be read.
+  std::string GenerateUserCode(const char* className);
+  bool IsUserCodeInUse(const char* className, const char* userCode);
+
+  ticpp::Document& XmlDocument() { return document; }
+  ticpp::Element* Device() const { return device; }
+  void SetDevice(ticpp::Element* element) { device = element; }
   const char* WorkFolder() const { return workFolder; }
   const char* LocalDataFolder() const { return localDataFolder; }
   const std::string& SessionId() const { return sessionId; }
   const std::string& CommandName() const { return commandName; }
 
  private:
+  // 0, or -1 when the system's random source fails.
+  int MakeSessionId();
+  void ChooseWorkFolder();
+
+  ticpp::Document document;
+  ticpp::Element* device;
   char workFolder[MAX_PATH];
   std::string sessionId;
   std::string commandName;
   char localDataFolder[MAX_PATH];
+  bool oleInitialized;
 };

@@ -12,7 +12,18 @@
 namespace {
 // Runs the workflow steps on the session; the first negative result ends the run. The steps
 // join this pipeline as they are built; until then a run ends here with the transaction aborted.
-int RunWorkflow(ZvConn& session) { return -1; }
+int RunWorkflow(ZvConn& session) {
+  int result = session.Initialize("VORN_expves");
+  if (result < 0) return result;
+  // The root is looked up anew for each step; a document without one throws.
+  result = session.ExportHeatingSystems(session.XmlDocument().FirstChildElement());
+  if (result < 0) return result;
+  result = session.ExportTransferMedias(session.XmlDocument().FirstChildElement());
+  if (result < 0) return result;
+  result = session.ExportFloors(session.XmlDocument().FirstChildElement());
+  if (result < 0) return result;
+  return -1;
+}
 }  // namespace
 
 void InsertExpansionVessel() {

@@ -1,5 +1,6 @@
-// cadhost: the CAD application around the runtime. It loads the start-up modules, runs the
-// script and then the terminal through the runtime's command line, and shuts the runtime down.
+// cadhost: the CAD application around the runtime. It opens the drawing, loads the start-up
+// modules, runs the script and then the terminal through the runtime's command line, saves the
+// drawing when asked to, and shuts the runtime down.
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,11 +39,6 @@ int main(int argc, char** argv) {
   }
   if (options.ui == "gtk")
     return Refuse("the gtk user interface is not available yet; use --ui console.");
-  if (!options.drawing.empty())
-    return Refuse("drawing files are not supported yet (" + options.drawing + ").");
-  if (!options.save.empty())
-    return Refuse("drawing files are not supported yet, so --save " + options.save +
-                  " cannot be done.");
 
   std::ifstream script;
   if (!options.script.empty()) {
@@ -54,7 +50,7 @@ int main(int argc, char** argv) {
     return Refuse(error);
 
   console.Install();
-  if (!arxp::Start("Drawing1.dwg", &error)) {
+  if (!arxp::Start(options.drawing.empty() ? "Drawing1.dwg" : options.drawing, &error)) {
     console.Uninstall();
     std::fprintf(stderr, "cadhost: the CAD runtime cannot start: %s.\n", error.c_str());
     return 1;
@@ -64,9 +60,23 @@ int main(int argc, char** argv) {
   if (!options.script.empty()) arxp::SetScript(ReaderOf(script));
   if (options.script.empty() || interactive) arxp::SetTerminal(ReaderOf(std::cin), !interactive);
 
+  // A drawing that cannot be read leaves an empty one of that name, as the application does.
+  std::string why;
+  if (!options.drawing.empty() && !arxp::OpenDrawing(options.drawing, &why))
+    arxp::Print("Cannot open drawing " + options.drawing + ": " + why + "\n");
+
   for (const std::string& module : options.loads) arxp::LoadApplication(module);
   arxp::RunCommandLoop();
+  int status = 0;
+  if (!options.save.empty()) {
+    if (arxp::SaveDrawing(options.save, &why)) {
+      arxp::Print("Drawing saved to " + options.save + ".\n");
+    } else {
+      arxp::Print("Cannot save the drawing to " + options.save + ": " + why + "\n");
+      status = 1;
+    }
+  }
   arxp::Stop();
   console.Uninstall();
-  return 0;
+  return status;
 }

@@ -157,8 +157,7 @@ ArxChainFixture: unloading.
       grep -qF -- "$expected" "$work/err.txt" || fail "$* said: $(cat "$work/err.txt")"
     }
     check_refusal "the gtk user interface is not available yet" --ui gtk
-    check_refusal "drawing files are not supported yet" plan.dxf
-    check_refusal "drawing files are not supported yet" --save out.dxf
+    grep -q -- "--save FILE" "$work/help.txt" || fail "--help does not show --save"
     check_refusal "unknown option --bogus" --bogus
     check_refusal "the option --load needs a value" --load
     check_refusal "cannot read the script" --script "$work/none.scr"
@@ -166,6 +165,55 @@ ArxChainFixture: unloading.
     # Without a script, standard input is the input.
     out="$(printf 'bogus\nQUIT\n' | "$cadhost")" || fail "piped input failed"
     [ "$out" = $'Command: bogus\nUnknown command "BOGUS".\nCommand: QUIT' ] || fail "piped input gave: $out"
+    ;;
+  drawing_save)
+    # A drawing given by its Windows path is read at start and written by --save at QUIT, with
+    # its handles, extended data and the entities the database does not model.
+    printf '%s\n' 0 SECTION 2 HEADER 9 '$ACADVER' 1 AC1015 9 '$HANDSEED' 5 100 \
+      9 '$PROJECTNAME' 1 'project.xml' 0 ENDSEC 0 SECTION 2 TABLES \
+      0 TABLE 2 APPID 5 9 330 0 100 AcDbSymbolTable 70 1 \
+      0 APPID 5 13 330 9 100 AcDbSymbolTableRecord 100 AcDbRegAppTableRecord 2 ZENTIVO 70 0 \
+      0 ENDTAB 0 ENDSEC 0 SECTION 2 ENTITIES \
+      0 LINE 5 2A 100 AcDbEntity 8 0 100 AcDbLine 10 1.0 20 2.0 30 0.0 11 4.0 21 6.0 31 0.0 \
+      1001 ZENTIVO 1000 'Pipe DN20' 1070 7 \
+      0 ARC 5 2B 100 AcDbEntity 8 0 100 AcDbCircle 10 0.0 20 0.0 30 0.0 40 1.5 100 AcDbArc \
+      50 0.0 51 90.0 0 ENDSEC 0 EOF >"$work/plan.dxf"
+    run 'QUIT' --save "$work/out.dxf" "$(windows "$work/plan.dxf")"
+    expect_transcript "Command: QUIT
+Drawing saved to $work/out.dxf.
+"
+    out="$(cat "$work/out.dxf")"
+    for kept in $'  0\nLINE\n  5\n2A\n' $'1001\nZENTIVO\n1000\nPipe DN20\n1070\n7\n' \
+                $'  0\nARC\n  5\n2B\n' $' 51\n90.0\n' $'$PROJECTNAME\n  1\nproject.xml\n' \
+                $'  2\n*Model_Space\n' $'  0\nEOF'; do
+      [[ "$out" == *"$kept"* ]] || fail "the saved drawing lacks: $kept"
+    done
+    # What was saved reads back and saves the same again.
+    run '' --save "$work/again.dxf" "$work/out.dxf"
+    cmp -s "$work/out.dxf" "$work/again.dxf" || fail "saving the saved drawing changed it"
+    # Without a drawing the session has an empty one, which saves as a readable file.
+    run '' --save "$work/new.dxf"
+    run '' --save "$work/new2.dxf" "$work/new.dxf"
+    expect_no_text "Cannot open drawing"
+    grep -q "^\*Model_Space$" "$work/new.dxf" || fail "the new drawing has no model space"
+    ;;
+  drawing_errors)
+    run 'QUIT' "$work/none.dxf"
+    expect_transcript "Cannot open drawing $work/none.dxf: the file was not found.
+Command: QUIT
+"
+    printf '0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n' >"$work/bad.dxf"
+    run '' "$work/bad.dxf" --save "$work/empty.dxf"
+    expect_text "Cannot open drawing $work/bad.dxf: line 8: group 10 needs a number, but the line holds \"abc\"."
+    expect_text "Drawing saved to $work/empty.dxf."
+    grep -q "^LINE$" "$work/empty.dxf" && fail "the drawing that could not be read is not empty"
+    set +e
+    "$cadhost" --save "$work/no/such/folder/out.dxf" --script /dev/null --transcript "$transcript" \
+      </dev/null >/dev/null 2>&1
+    status=$?
+    set -e
+    [ "$status" -eq 1 ] || fail "a failed save exited with $status, not 1"
+    expect_text "Cannot save the drawing to $work/no/such/folder/out.dxf: "
     ;;
   *)
     echo "unknown case $case_name"

@@ -108,7 +108,8 @@ TEST_F(PluginModules, ExpansionVesselRunEndsWithTheTransactionAborted) {
   EXPECT_EQ(0, counts.committed);
   EXPECT_EQ(1, counts.aborted);
   EXPECT_EQ(0, counts.active);
-  EXPECT_EQ("", output) << "nothing pretends to have run";
+  EXPECT_EQ("\nVornhale Zentivo plugin: Can not start application, Zentivo is not loaded.\n", output)
+      << "without the host the run stops at its start";
 }
 
 TEST_F(PluginModules, DeaerationCommandShowsItsBoxAndTouchesNothing) {

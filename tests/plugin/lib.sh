@@ -70,3 +70,18 @@ copy_plugin_folder() {
   cp "$plugin"/* "$target"/
   for skip in "$@"; do rm -f "$target/$skip"; done
 }
+
+zentivo="$build/host/Zentivo.arx"
+reg_tool="$build/bin/reg"
+sample="${VORN_SOURCE_DIR:?VORN_SOURCE_DIR must name the source tree}/data/sample"
+
+# A copy of the sample project and drawings that a run may change.
+copy_sample() {
+  mkdir -p "$work/sample"
+  cp "$sample"/* "$work/sample"/
+}
+
+# Temporary folders of plug-in sessions left under the personality's prefix.
+leftover_session_folders() {
+  find "$WIN32_PREFIX" -type d -iname 'Vor*' 2>/dev/null || true
+}

@@ -173,5 +173,7 @@ struct Acad {
     eCopyInvalidName = 367,
     eCopyNameExists = 368,
     eInvalidObjectId = 500,
+    // A file that is not a readable DXF file.
+    eBadDxfFile = eDxfReadAborted,
   };
 };

@@ -6,6 +6,8 @@
 #include "actrans.h"
 #include "rxobject.h"
 
+class AcDbDatabase;
+
 namespace AcAp {
 enum DocLockMode {
   kNone = 0x00,
@@ -24,8 +26,11 @@ class ACCORE_PORT AcApDocument : public AcRxObject {
 
   ~AcApDocument() override;
 
-  // The drawing's file name ("Drawing1.dwg" for a drawing never saved).
+  // The drawing's file name: the Windows path of the drawing file, or "Drawing1.dwg" for a
+  // drawing that was never read or saved.
   const ACHAR* fileName() const;
+  // The document's drawing database, for as long as the document lives.
+  AcDbDatabase* database() const;
   const ACHAR* docTitle() const;
   AcTransactionManager* transactionManager() const;
   AcAp::DocLockMode lockMode(bool bIncludeMyLocks = false) const;

@@ -33,3 +33,8 @@ ACCORE_PORT int acedGetInput(ACHAR* str, size_t bufLen);
 ACCORE_PORT int acedArxLoad(const ACHAR* app);
 // Unloads it (path or file name, with or without extension). RTNORM or RTERROR.
 ACCORE_PORT int acedArxUnload(const ACHAR* app);
+
+// Registers the application name in the working database, so that objects may hold extended data
+// of it. RTNORM (also when it is registered already); RTERROR for a name that cannot be a
+// symbol name or when there is no working database.
+ACCORE_PORT int acdbRegApp(const ACHAR* appname);

@@ -19,7 +19,7 @@ using OutputSink = std::function<void(const std::string& utf8, unsigned destinat
 using LineReader = std::function<bool(std::string& utf8Line)>;
 
 // Starts the runtime: the system registry (command stack, service dictionary, dynamic linker),
-// the main window and one document of that drawing name. False, with the reason in *error,
+// the main window and one document of that drawing name, with an empty drawing database. False, with the reason in *error,
 // when it is running already or the main window cannot be made.
 __attribute__((visibility("default"))) bool Start(const std::string& drawingName = "Drawing1.dwg",
                                                   std::string* error = nullptr);
@@ -67,6 +67,17 @@ struct Application {
 };
 // In load order.
 __attribute__((visibility("default"))) std::vector<Application> LoadedApplications();
+
+// Reads the drawing file (DXF; a Unix or Windows path) into the current document's database.
+// The document and the database then bear the file's name (its Windows path) even when it
+// cannot be read: the database is then empty and *error says why, naming the line of the file
+// where it matters ("the file was not found", "line 12: ...").
+__attribute__((visibility("default"))) bool OpenDrawing(const std::string& path,
+                                                        std::string* error = nullptr);
+// Writes the current document's database to the file (DXF; a Unix or Windows path). False with
+// the reason in *error.
+__attribute__((visibility("default"))) bool SaveDrawing(const std::string& path,
+                                                        std::string* error = nullptr);
 
 struct TransactionCounts {
   int committed;

@@ -1,31 +1,74 @@
-// Documents and the document manager. One document, the drawing that cadhost opened; its
-// drawing database will hang off the document as its transaction manager does.
-#include "arxruntime.h"
+// Documents and the document manager. One document, the drawing that cadhost opened, with its
+// drawing database and its transaction manager.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "dbinternal.h"
+#include "win32personality.h"
 
 struct AcApDocument::Impl {
   std::u16string fileName;
   std::u16string title;
   AcTransactionManager* transactions = nullptr;
+  AcDbDatabase* database = nullptr;
 };
+
+namespace {
+
+std::u16string TitleOf(const std::u16string& fileName) {
+  size_t slash = fileName.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+// The Windows path of a drawing file named by a Unix or Windows path; false when malformed.
+bool DrawingPaths(const std::string& path, std::string& unixPath, std::u16string& windowsPath) {
+  if (path.empty()) return false;
+  if (path[0] == '/') {
+    unixPath = path;
+  } else {
+    DWORD error = 0;
+    if (!win32p::ToUnixPath(arxi::ToAnsi(arxi::FromUtf8(path)).c_str(), unixPath, &error))
+      return false;
+  }
+  if (unixPath[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) unixPath = std::string(cwd) + "/" + unixPath;
+  }
+  char resolved[PATH_MAX];
+  if (realpath(unixPath.c_str(), resolved)) unixPath = resolved;
+  windowsPath = arxi::FromAnsi(win32p::ToWindowsPath(unixPath));
+  return true;
+}
+
+}  // namespace
 
 ACRX_NO_CONS_DEFINE_MEMBERS(AcApDocument, AcRxObject)
 
 AcApDocument::AcApDocument(const ACHAR* fileName) : m_impl(new Impl) {
   m_impl->fileName = arxi::Wide(fileName);
-  size_t slash = m_impl->fileName.find_last_of(u"\\/");
-  m_impl->title =
-      slash == std::u16string::npos ? m_impl->fileName : m_impl->fileName.substr(slash + 1);
+  m_impl->title = TitleOf(m_impl->fileName);
   m_impl->transactions = new AcTransactionManager;
+  m_impl->database = new AcDbDatabase(true, false);
+  arxi::SetDbTransactions(m_impl->database, m_impl->transactions);
 }
 
 AcApDocument::~AcApDocument() {
+  delete m_impl->database;
   delete m_impl->transactions;
   delete m_impl;
+}
+
+void ArxRuntime::setDocumentFile(AcApDocument* doc, const std::u16string& windowsPath) {
+  doc->m_impl->fileName = windowsPath;
+  doc->m_impl->title = TitleOf(windowsPath);
 }
 
 const ACHAR* AcApDocument::fileName() const { return m_impl->fileName.c_str(); }
 const ACHAR* AcApDocument::docTitle() const { return m_impl->title.c_str(); }
 AcTransactionManager* AcApDocument::transactionManager() const { return m_impl->transactions; }
+AcDbDatabase* AcApDocument::database() const { return m_impl->database; }
 AcAp::DocLockMode AcApDocument::lockMode(bool) const { return AcAp::kWrite; }
 bool AcApDocument::isReadOnly() const { return false; }
 
@@ -74,3 +117,49 @@ Acad::ErrorStatus AcApDocManager::unlockDocument(AcApDocument* pDoc) {
 }
 
 AcApDocManager* acDocManagerPtr() { return arxi::DocManager(); }
+
+namespace arxp {
+
+bool OpenDrawing(const std::string& path, std::string* error) {
+  AcApDocument* doc = curDoc();
+  if (!doc) {
+    if (error) *error = "the CAD runtime is not running.";
+    return false;
+  }
+  std::string unixPath;
+  std::u16string windowsPath;
+  if (!DrawingPaths(path, unixPath, windowsPath)) {
+    if (error) *error = "the path is not valid.";
+    return false;
+  }
+  ArxRuntime::setDocumentFile(doc, windowsPath);
+  AcDbDatabase* db = doc->database();
+  Acad::ErrorStatus es = db->readDxfFile(arxi::FromUtf8(unixPath).c_str());
+  if (es != Acad::eOk && es != Acad::eDatabaseObjectsOpen) {
+    // The drawing named after the file starts empty.
+    AcDbDatabase fresh(true, true);
+    arxi::MoveContent(db, &fresh);
+  }
+  arxi::SetDbFileName(db, windowsPath);
+  if (es != Acad::eOk && error) *error = arxi::LastDrawingError();
+  return es == Acad::eOk;
+}
+
+bool SaveDrawing(const std::string& path, std::string* error) {
+  AcApDocument* doc = curDoc();
+  if (!doc) {
+    if (error) *error = "the CAD runtime is not running.";
+    return false;
+  }
+  std::string unixPath;
+  std::u16string windowsPath;
+  if (!DrawingPaths(path, unixPath, windowsPath)) {
+    if (error) *error = "the path is not valid.";
+    return false;
+  }
+  Acad::ErrorStatus es = doc->database()->dxfOut(arxi::FromUtf8(unixPath).c_str());
+  if (es != Acad::eOk && error) *error = arxi::LastDrawingError();
+  return es == Acad::eOk;
+}
+
+}  // namespace arxp

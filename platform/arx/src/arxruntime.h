@@ -13,6 +13,8 @@ struct ArxRuntime {
   static AcEdCommandStack* newCommandStack();
   static AcRxDynamicLinker* newDynamicLinker();
   static AcApDocManager* newDocManager(const std::u16string& drawingName);
+  // The document's file name and title become those of the drawing file.
+  static void setDocumentFile(AcApDocument* doc, const std::u16string& windowsPath);
   static void transactionCounts(const AcDbTransactionManager* manager, int& committed,
                                 int& aborted);
   static void abortAll(AcDbTransactionManager* manager);

@@ -64,6 +64,7 @@ void Stop() {
   if (AcApDocument* doc = g_docManager->curDocument())
     ArxRuntime::abortAll(doc->transactionManager());
   arxi::DestroyMainWindow();
+  acdbHostApplicationServices()->setWorkingDatabase(NULL);
   delete g_docManager;
   g_docManager = nullptr;
   delete g_registry;

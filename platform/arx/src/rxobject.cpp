@@ -48,6 +48,25 @@ void EnsureRuntimeClasses() {
   AcTransactionManager::desc();
   AcApDocument::desc();
   AcApDocManager::desc();
+  AcDbDatabase::desc();
+  AcDbObject::desc();
+  AcDbEntity::desc();
+  AcDbLine::desc();
+  AcDbCircle::desc();
+  AcDbPoint::desc();
+  AcDbPolyline::desc();
+  AcDbText::desc();
+  AcDbBlockReference::desc();
+  AcDbProxyEntity::desc();
+  AcDbSymbolTable::desc();
+  AcDbSymbolTableRecord::desc();
+  AcDbBlockTable::desc();
+  AcDbBlockTableRecord::desc();
+  AcDbLayerTable::desc();
+  AcDbLayerTableRecord::desc();
+  AcDbRegAppTable::desc();
+  AcDbRegAppTableRecord::desc();
+  AcDbHostApplicationServices::desc();
   running = false;
   done = true;
 }

@@ -1,0 +1,185 @@
+// Drawings from the drawing database.
+#include "ArxDrawingReader.h"
+
+#include <windows.h>
+
+#include <dbapserv.h>
+#include <dbents.h>
+#include <dbmain.h>
+#include <dbsymtb.h>
+
+#include <acutads.h>
+
+#include <memory>
+
+#include "ComText.h"
+
+namespace zent {
+
+namespace {
+
+std::string Narrow(const ACHAR* text) { return WideToAnsi(reinterpret_cast<const WCHAR*>(text)); }
+
+Point3 FromGe(const AcGePoint3d& p) { return {p.x, p.y, p.z}; }
+
+void ReadXData(const AcDbObject* object, const ACHAR* appName, std::vector<XDataItem>& items) {
+  resbuf* chain = object->xData(appName);
+  for (const resbuf* rb = chain; rb != nullptr; rb = rb->rbnext) {
+    XDataItem item;
+    item.code = rb->restype;
+    switch (rb->restype) {
+      case 1001:
+        continue;  // the application name
+      case 1000:
+      case 1002:
+      case 1003:
+      case 1005:
+        item.text = rb->resval.rstring != nullptr ? Narrow(rb->resval.rstring) : "";
+        break;
+      case 1040:
+      case 1041:
+      case 1042:
+        item.real = rb->resval.rreal;
+        break;
+      case 1070:
+        item.integer = rb->resval.rint;
+        break;
+      case 1071:
+        item.integer = rb->resval.rlong;
+        break;
+      case 1010:
+      case 1011:
+      case 1012:
+      case 1013:
+        item.point = {rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]};
+        break;
+      default:
+        break;
+    }
+    items.push_back(std::move(item));
+  }
+  if (chain != nullptr) acutRelRb(chain);
+}
+
+void ReadGeometry(AcDbEntity* entity, EntitySnapshot& snapshot) {
+  if (AcDbLine* line = AcDbLine::cast(entity)) {
+    snapshot.kind = EntityKind::kLine;
+    snapshot.vertices = {FromGe(line->startPoint()), FromGe(line->endPoint())};
+  } else if (AcDbPolyline* polyline = AcDbPolyline::cast(entity)) {
+    snapshot.kind = EntityKind::kPolyline;
+    snapshot.closed = polyline->isClosed();
+    for (unsigned int i = 0; i < polyline->numVerts(); ++i) {
+      AcGePoint3d point;
+      double bulge = 0.0;
+      polyline->getPointAt(i, point);
+      polyline->getBulgeAt(i, bulge);
+      snapshot.vertices.push_back(FromGe(point));
+      snapshot.bulges.push_back(bulge);
+    }
+  } else if (AcDbCircle* circle = AcDbCircle::cast(entity)) {
+    snapshot.kind = EntityKind::kCircle;
+    snapshot.vertices = {FromGe(circle->center())};
+  } else if (AcDbPoint* point = AcDbPoint::cast(entity)) {
+    snapshot.kind = EntityKind::kPoint;
+    snapshot.vertices = {FromGe(point->position())};
+  } else if (AcDbText* text = AcDbText::cast(entity)) {
+    snapshot.kind = EntityKind::kText;
+    snapshot.vertices = {FromGe(text->position())};
+  } else if (AcDbBlockReference* reference = AcDbBlockReference::cast(entity)) {
+    snapshot.kind = EntityKind::kOther;
+    snapshot.vertices = {FromGe(reference->position())};
+  }
+}
+
+std::string StatusText(Acad::ErrorStatus status) {
+  switch (status) {
+    case Acad::eFileNotFound:
+      return "the file does not exist";
+    case Acad::eFileAccessErr:
+      return "the file cannot be read";
+    case Acad::eDxfReadAborted:
+      return "it is not a readable DXF file";
+    default:
+      return "the drawing database gives error " + std::to_string(static_cast<int>(status));
+  }
+}
+
+}  // namespace
+
+bool SnapshotOfDatabase(AcDbDatabase* database, DrawingSnapshot& snapshot, std::string& error) {
+  snapshot = DrawingSnapshot();
+  if (database == nullptr) {
+    error = "there is no drawing database";
+    return false;
+  }
+  const ACHAR* fileName = nullptr;
+  if (database->getFilename(fileName) == Acad::eOk && fileName != nullptr) snapshot.fileName = Narrow(fileName);
+  ACHAR* project = nullptr;
+  if (database->getProjectName(project) == Acad::eOk && project != nullptr) {
+    snapshot.projectName = Narrow(project);
+    acutDelString(project);
+  }
+  AcDbBlockTable* table = nullptr;
+  Acad::ErrorStatus status = database->getBlockTable(table, AcDb::kForRead);
+  if (status != Acad::eOk) {
+    error = "its block table cannot be opened (" + StatusText(status) + ")";
+    return false;
+  }
+  AcDbBlockTableRecord* modelSpace = nullptr;
+  status = table->getAt(ACDB_MODEL_SPACE, modelSpace, AcDb::kForRead);
+  table->close();
+  if (status != Acad::eOk) {
+    error = "it has no model space";
+    return false;
+  }
+  AcDbBlockTableRecordIterator* iterator = nullptr;
+  status = modelSpace->newIterator(iterator);
+  if (status != Acad::eOk || iterator == nullptr) {
+    modelSpace->close();
+    error = "its model space cannot be walked";
+    return false;
+  }
+  std::unique_ptr<AcDbBlockTableRecordIterator> walk(iterator);
+  std::u16string appName;
+  for (const char* p = kXDataAppName; *p != '\0'; ++p) appName += static_cast<char16_t>(*p);
+  for (; !walk->done(); walk->step()) {
+    AcDbEntity* entity = nullptr;
+    if (walk->getEntity(entity, AcDb::kForRead) != Acad::eOk || entity == nullptr) continue;
+    EntitySnapshot item;
+    ReadXData(entity, appName.c_str(), item.xdata);
+    if (!item.xdata.empty()) {
+      item.handle = static_cast<Adesk::UInt64>(entity->handle());
+      ReadGeometry(entity, item);
+      snapshot.entities.push_back(std::move(item));
+    }
+    entity->close();
+  }
+  modelSpace->close();
+  return true;
+}
+
+const void* ArxDrawingReader::CurrentDrawing() { return acdbHostApplicationServices()->workingDatabase(); }
+
+bool ArxDrawingReader::ReadCurrentDrawing(DrawingSnapshot& snapshot, std::string& error) {
+  return SnapshotOfDatabase(acdbHostApplicationServices()->workingDatabase(), snapshot, error);
+}
+
+bool ArxDrawingReader::ReadDrawingFile(const std::string& windowsPath, DrawingSnapshot& snapshot, std::string& error) {
+  AcDbDatabase side(false, true);
+  BSTR wide = AnsiToBstr(windowsPath);
+  if (wide == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  const Acad::ErrorStatus status = side.readDxfFile(reinterpret_cast<const ACHAR*>(wide));
+  SysFreeString(wide);
+  if (status != Acad::eOk) {
+    error = StatusText(status);
+    return false;
+  }
+  if (!SnapshotOfDatabase(&side, snapshot, error)) return false;
+  snapshot.fileName = windowsPath;
+  return true;
+}
+
+}  // namespace zent

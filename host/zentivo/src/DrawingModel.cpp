@@ -1,0 +1,197 @@
+// Parts from the extended data of a drawing's entities.
+#include "DrawingModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Text.h"
+
+namespace zent {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsText(const XDataItem& item) { return item.code == 1000; }
+bool IsOpen(const XDataItem& item) { return item.code == 1002 && Trim(item.text) == "{"; }
+bool IsClose(const XDataItem& item) { return item.code == 1002 && Trim(item.text) == "}"; }
+
+// Reads a brace group starting at items[at] ("{"); at ends after the "}".
+bool ReadGroup(const std::vector<XDataItem>& items, size_t& at, std::vector<XDataItem>& group,
+               const std::string& key, std::string& error) {
+  if (at >= items.size() || !IsOpen(items[at])) {
+    error = key + " is not followed by a 1002 \"{\" group";
+    return false;
+  }
+  for (++at; at < items.size(); ++at) {
+    if (IsClose(items[at])) {
+      ++at;
+      return true;
+    }
+    if (items[at].code == 1002) {
+      error = key + " holds a nested group";
+      return false;
+    }
+    group.push_back(items[at]);
+  }
+  error = key + " has no closing 1002 \"}\"";
+  return false;
+}
+
+bool HandleOf(const XDataItem& item, std::uint64_t& handle) {
+  return item.code == 1005 && ParseHandle(item.text, handle);
+}
+
+}  // namespace
+
+bool PartFromXData(const std::vector<XDataItem>& items, Part& part, std::string& error) {
+  bool typed = false;
+  size_t at = 0;
+  while (at < items.size()) {
+    if (!IsText(items[at])) {
+      error = "expected a 1000 key, found group code " + std::to_string(items[at].code);
+      return false;
+    }
+    const std::string key = Lower(Trim(items[at].text));
+    ++at;
+    if (key == "connections" || key == "node") {
+      std::vector<XDataItem> group;
+      if (!ReadGroup(items, at, group, Lower(key), error)) return false;
+      if (key == "connections") {
+        for (const XDataItem& item : group) {
+          std::uint64_t handle;
+          if (!HandleOf(item, handle)) {
+            error = "a connection is not a 1005 handle";
+            return false;
+          }
+          part.connections.push_back(handle);
+        }
+      } else {
+        if (group.size() != 2 || !IsText(group[0]) || Trim(group[0].text).empty() ||
+            !HandleOf(group[1], part.nodePartner)) {
+          error = "node must hold a 1000 drawing file and a 1005 handle";
+          return false;
+        }
+        part.nodeDrawing = Trim(group[0].text);
+      }
+      continue;
+    }
+    if (at >= items.size()) {
+      error = "the key " + key + " has no value";
+      return false;
+    }
+    const XDataItem& value = items[at++];
+    if (key == "type") {
+      if (value.code != 1070 && value.code != 1071) {
+        error = "type is not a 1070 or 1071 number";
+        return false;
+      }
+      part.typeId = static_cast<long>(value.integer);
+      typed = true;
+    } else if (key == "system") {
+      if (!IsText(value)) {
+        error = "system is not a 1000 text";
+        return false;
+      }
+      part.systemId = Trim(value.text);
+    } else if (key == "side") {
+      const std::string side = Lower(Trim(value.text));
+      if (!IsText(value) || (side != "supply" && side != "return")) {
+        error = "side is neither SUPPLY nor RETURN";
+        return false;
+      }
+      part.side = side == "supply" ? SystemSide::kSupply : SystemSide::kReturn;
+    } else if (key == "diameter" || key == "content") {
+      if (value.code != 1040 || !std::isfinite(value.real) || value.real < 0.0) {
+        error = key + " is not a 1040 number of at least 0";
+        return false;
+      }
+      if (key == "diameter") part.innerDiameter = value.real;
+      else part.waterContent = value.real * 1.0e6;  // litres to mm3
+    } else if (key == "package") {
+      if (!IsText(value)) {
+        error = "package is not a 1000 text";
+        return false;
+      }
+      part.packageId = Trim(value.text);
+    } else if (IsOpen(value)) {
+      // A key of a later version with a group: skip the group.
+      std::vector<XDataItem> ignored;
+      --at;
+      if (!ReadGroup(items, at, ignored, key, error)) return false;
+    }
+    // Other keys of a later version carry one value, which is skipped.
+  }
+  if (!typed) {
+    error = "it has no type";
+    return false;
+  }
+  return true;
+}
+
+void DrawingModel::Build(const DrawingSnapshot& snapshot, const std::function<void(const std::string&)>& warn) {
+  m_fileName = snapshot.fileName;
+  m_projectName = snapshot.projectName;
+  m_parts.clear();
+  m_packages.clear();
+  m_systems.clear();
+  m_parts.reserve(snapshot.entities.size());
+  for (const EntitySnapshot& entity : snapshot.entities) {
+    if (entity.xdata.empty()) continue;
+    Part part;
+    part.handle = entity.handle;
+    std::string error;
+    if (!PartFromXData(entity.xdata, part, error)) {
+      if (warn) warn("The part " + FormatHandle(entity.handle) + " of " + snapshot.fileName + " is left out: " + error + ".");
+      continue;
+    }
+    const std::vector<Point3>& v = entity.vertices;
+    switch (entity.kind) {
+      case EntityKind::kLine:
+        if (v.size() >= 2) {
+          part.length = Distance(v[0], v[1]);
+          part.position = {(v[0].x + v[1].x) / 2, (v[0].y + v[1].y) / 2, (v[0].z + v[1].z) / 2};
+        }
+        break;
+      case EntityKind::kPolyline:
+        for (size_t i = 0; i + 1 < v.size(); ++i)
+          part.length += ArcLength(v[i], v[i + 1], i < entity.bulges.size() ? entity.bulges[i] : 0.0);
+        if (entity.closed && v.size() > 2)
+          part.length += ArcLength(v.back(), v.front(), v.size() <= entity.bulges.size() ? entity.bulges[v.size() - 1] : 0.0);
+        if (!v.empty()) part.position = v[0];
+        break;
+      default:
+        if (!v.empty()) part.position = v[0];
+        break;
+    }
+    if (!m_parts.emplace(part.handle, part).second) {
+      if (warn) warn("The part " + FormatHandle(entity.handle) + " of " + snapshot.fileName + " is there twice; the second is left out.");
+      continue;
+    }
+    if (!part.packageId.empty()) m_packages[Lower(part.packageId)].push_back(part.handle);
+    if (!part.systemId.empty()) {
+      SystemShare& share = m_systems[Lower(part.systemId)];
+      share.pipeWater += part.length * kPi * (part.innerDiameter / 2.0) * (part.innerDiameter / 2.0);
+      share.componentWater += part.waterContent;
+      if (!part.nodeDrawing.empty()) share.nodeDrawings.emplace(Lower(part.nodeDrawing), part.nodeDrawing);
+    }
+  }
+  for (auto& package : m_packages) std::sort(package.second.begin(), package.second.end());
+}
+
+const Part* DrawingModel::FindPart(std::uint64_t handle) const {
+  auto found = m_parts.find(handle);
+  return found == m_parts.end() ? nullptr : &found->second;
+}
+
+const std::vector<std::uint64_t>* DrawingModel::PackageParts(const std::string& packageId) const {
+  auto found = m_packages.find(Lower(packageId));
+  return found == m_packages.end() ? nullptr : &found->second;
+}
+
+const SystemShare* DrawingModel::Share(const std::string& systemId) const {
+  auto found = m_systems.find(Lower(systemId));
+  return found == m_systems.end() ? nullptr : &found->second;
+}
+
+}  // namespace zent

@@ -1,0 +1,69 @@
+// The parts of one drawing, made from the extended data of its entities, with the indexes that
+// attribute reads and derived values need: parts by handle, packages by id, and per system
+// what the drawing holds of it (pipe water, component water, connection nodes to other
+// drawings).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "DrawingSnapshot.h"
+#include "Geometry.h"
+
+namespace zent {
+
+enum class SystemSide { kNone, kSupply, kReturn };
+
+struct Part {
+  std::uint64_t handle = 0;
+  long typeId = 0;
+  std::string systemId;  // as written; empty: the part belongs to no system
+  SystemSide side = SystemSide::kNone;
+  double innerDiameter = 0.0;  // mm
+  double waterContent = 0.0;   // mm3 of a component (litres in the extended data)
+  double length = 0.0;         // mm, from the line geometry
+  Point3 position;             // WCS
+  std::vector<std::uint64_t> connections;  // 0: open
+  std::string packageId;
+  // A connection node names its partner in another drawing of the project.
+  std::string nodeDrawing;
+  std::uint64_t nodePartner = 0;
+};
+
+struct SystemShare {
+  double pipeWater = 0.0;       // mm3
+  double componentWater = 0.0;  // mm3
+  // Drawings that the system's connection nodes lead to, by DrawingKey, with the file as written.
+  std::map<std::string, std::string> nodeDrawings;
+};
+
+class DrawingModel {
+ public:
+  // Problems with single parts are told to `warn` (one sentence each) and the part is left out.
+  void Build(const DrawingSnapshot& snapshot, const std::function<void(const std::string&)>& warn);
+
+  const std::string& fileName() const { return m_fileName; }
+  const std::string& projectName() const { return m_projectName; }
+  size_t partCount() const { return m_parts.size(); }
+  const Part* FindPart(std::uint64_t handle) const;
+  // Handles of the package's parts in ascending order; null for an unknown package.
+  const std::vector<std::uint64_t>* PackageParts(const std::string& packageId) const;
+  // What the drawing holds of the system (by id in any letter case); null when nothing.
+  const SystemShare* Share(const std::string& systemId) const;
+
+ private:
+  std::string m_fileName;
+  std::string m_projectName;
+  std::unordered_map<std::uint64_t, Part> m_parts;
+  std::unordered_map<std::string, std::vector<std::uint64_t>> m_packages;
+  std::unordered_map<std::string, SystemShare> m_systems;
+};
+
+// Reads a part's extended data; false with the reason when it is malformed.
+bool PartFromXData(const std::vector<XDataItem>& items, Part& part, std::string& error);
+
+}  // namespace zent

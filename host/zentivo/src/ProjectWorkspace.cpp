@@ -1,0 +1,87 @@
+// The open drawing with its project and the drawings its connection nodes lead to.
+#include "ProjectWorkspace.h"
+
+#include <set>
+#include <vector>
+
+#include "FileText.h"
+#include "Text.h"
+
+namespace zent {
+
+void ProjectWorkspace::Open(const DrawingSnapshot& drawing, DrawingFileReader* reader, Reporter report) {
+  m_report = std::move(report);
+  m_reader = reader;
+  m_project.reset();
+  m_projectPath.clear();
+  m_others.clear();
+  m_volumes.clear();
+  m_drawing.Build(drawing, m_report);
+  const std::string name = Trim(drawing.projectName);
+  if (name.empty()) return;
+  const std::string path = ResolveRelative(FolderOf(drawing.fileName), name);
+  auto project = std::make_unique<ProjectModel>();
+  std::string error;
+  if (!project->Load(path, error)) {
+    if (m_report)
+      m_report("The project file " + path + " named by the drawing " + drawing.fileName + " cannot be read: " +
+               error + ". The drawing is used without a project.");
+    return;
+  }
+  m_project = std::move(project);
+  m_projectPath = path;
+}
+
+const ProjectDrawing* ProjectWorkspace::drawingEntry() const {
+  return m_project ? m_project->FindDrawing(m_drawing.fileName()) : nullptr;
+}
+
+std::string ProjectWorkspace::ResolveDrawingPath(const std::string& file) const {
+  const std::string folder = FolderOf(m_projectPath.empty() ? m_drawing.fileName() : m_projectPath);
+  return ResolveRelative(folder, file);
+}
+
+const DrawingModel* ProjectWorkspace::OtherDrawing(const std::string& file) {
+  const std::string path = ResolveDrawingPath(file);
+  const std::string key = Lower(path);
+  if (key == Lower(m_drawing.fileName())) return &m_drawing;
+  auto found = m_others.find(key);
+  if (found != m_others.end()) return found->second.get();
+  std::unique_ptr<DrawingModel> model;
+  DrawingSnapshot snapshot;
+  std::string error = "no reader for drawing files";
+  if (m_reader != nullptr && m_reader->ReadDrawingFile(path, snapshot, error)) {
+    if (snapshot.fileName.empty()) snapshot.fileName = path;
+    model = std::make_unique<DrawingModel>();
+    model->Build(snapshot, m_report);
+  } else if (m_report) {
+    m_report("The drawing " + path + " cannot be read: " + error + ". Its parts are left out.");
+  }
+  const DrawingModel* result = model.get();
+  m_others.emplace(key, std::move(model));
+  return result;
+}
+
+double ProjectWorkspace::SystemVolume(const std::string& systemId) {
+  const std::string systemKey = Lower(systemId);
+  auto cached = m_volumes.find(systemKey);
+  if (cached != m_volumes.end()) return cached->second;
+  double volume = 0.0;
+  std::set<const DrawingModel*> seen{&m_drawing};
+  std::vector<const DrawingModel*> pending{&m_drawing};
+  while (!pending.empty()) {
+    const DrawingModel* drawing = pending.back();
+    pending.pop_back();
+    const SystemShare* share = drawing->Share(systemKey);
+    if (share == nullptr) continue;
+    volume += share->pipeWater + share->componentWater;
+    for (const auto& node : share->nodeDrawings) {
+      const DrawingModel* next = OtherDrawing(node.second);
+      if (next != nullptr && seen.insert(next).second) pending.push_back(next);
+    }
+  }
+  m_volumes.emplace(systemKey, volume);
+  return volume;
+}
+
+}  // namespace zent

@@ -1,0 +1,97 @@
+// The state behind the automation objects.
+#include "ZentivoHost.h"
+
+#include "PathResolver.h"
+#include "Status.h"
+#include "Text.h"
+
+namespace zent {
+
+ZentivoHost::ZentivoHost(const HostSettings& settings, std::unique_ptr<DrawingProvider> provider, Reporter report)
+    : m_settings(settings), m_provider(std::move(provider)), m_report(std::move(report)) {}
+
+void ZentivoHost::Reload() {
+  DrawingSnapshot snapshot;
+  std::string error;
+  m_loadedDrawing = m_provider ? m_provider->CurrentDrawing() : nullptr;
+  m_loaded = true;
+  if (m_provider == nullptr) {
+    m_workspace.Open(snapshot, nullptr, m_report);
+    return;
+  }
+  if (!m_provider->ReadCurrentDrawing(snapshot, error)) {
+    if (m_report)
+      m_report("The drawing " + (snapshot.fileName.empty() ? std::string("that is open") : snapshot.fileName) +
+               " cannot be read: " + error + ". The model is empty.");
+    snapshot = DrawingSnapshot();
+  }
+  m_workspace.Open(snapshot, m_provider.get(), m_report);
+}
+
+ProjectWorkspace& ZentivoHost::Workspace() {
+  if (!m_loaded || (m_provider && m_provider->CurrentDrawing() != m_loadedDrawing)) Reload();
+  return m_workspace;
+}
+
+long ZentivoHost::Fail(long status, const std::string& text) {
+  m_lastError = text;
+  return status;
+}
+
+long ZentivoHost::GetPartAtt(const std::string& part, const std::string& path, std::string& value) {
+  PathFailure failure;
+  if (ResolveAttribute(Workspace(), part, path, value, failure)) return kOk;
+  return Fail(failure.status, failure.text);
+}
+
+long ZentivoHost::SetBinVariableSize(long number, long size) {
+  std::string error;
+  const long status = m_bins.SetSize(number, size, error);
+  return status == kOk ? kOk : Fail(status, error);
+}
+
+long ZentivoHost::SetBinVariableData(long number, long offset, const std::string& hex) {
+  std::string error;
+  const long status = m_bins.SetData(number, offset, hex, error);
+  return status == kOk ? kOk : Fail(status, error);
+}
+
+long ZentivoHost::FreeBinVariable(long number) {
+  std::string error;
+  const long status = m_bins.Free(number, error);
+  return status == kOk ? kOk : Fail(status, error);
+}
+
+long ZentivoHost::NotAvailable(const std::string& what) {
+  return Fail(kNotAvailable, "The " + what + " request is not available in this version of Zentivo.");
+}
+
+long ZentivoHost::ManageProductData(const std::string& text) {
+  Request request;
+  std::string error;
+  if (!ParseRequest(text, request, error)) return Fail(kBadRequest, error);
+  if (request.kind != RequestKind::kManageProductData)
+    return Fail(kBadRequest, "manageProductData takes a ManageProductData request.");
+  const ProductDataRequest& product = request.product;
+  if (!EqualNoCase(product.function, "Add"))
+    return Fail(kNotAvailable, "The ManageProductData function " + product.function + " is not available.");
+  if (product.qpdFile.empty() && product.qpdBinvar < 0)
+    return Fail(kBadRequest, "The ManageProductData request gives no product data (<QPD>).");
+  if (product.qpdBinvar >= 0 && m_bins.Find(product.qpdBinvar) == nullptr)
+    return Fail(kBadRequest, "The product data bin variable " + std::to_string(product.qpdBinvar) +
+                                 " has not been filled.");
+  if (product.hasSymbol && m_bins.Find(product.symbolBinvar) == nullptr)
+    return Fail(kBadRequest, "The symbol bin variable " + std::to_string(product.symbolBinvar) +
+                                 " has not been filled.");
+  const ProjectModel* project = Workspace().project();
+  if (project == nullptr) return Fail(kNoProject, "No project is open, so no product can be added to it.");
+  if (const QpdClass* qpdClass = project->FindClass(product.className))
+    for (const ProjectProduct& existing : qpdClass->parts)
+      if (existing.userCode == product.userCode)
+        return Fail(kBadRequest, "The user code " + product.userCode + " is already in use in the QPD class " +
+                                     qpdClass->name + ".");
+  m_products.push_back(product);
+  return kOk;
+}
+
+}  // namespace zent

@@ -1,0 +1,66 @@
+// The running HVAC application as its automation objects see it: the settings, the model of the
+// open drawing, the bin variables, the requests accepted, and the text of the last failure.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BinVariables.h"
+#include "HostSettings.h"
+#include "ProjectWorkspace.h"
+#include "Requests.h"
+
+namespace zent {
+
+// Where the model's drawing comes from: the CAD application's open drawing, or a test's.
+class DrawingProvider : public DrawingFileReader {
+ public:
+  // Changes whenever another drawing becomes the open one (compared, never dereferenced).
+  virtual const void* CurrentDrawing() = 0;
+  virtual bool ReadCurrentDrawing(DrawingSnapshot& snapshot, std::string& error) = 0;
+};
+
+class ZentivoHost {
+ public:
+  using Reporter = std::function<void(const std::string&)>;
+
+  // report prints a sentence for people (the command line).
+  ZentivoHost(const HostSettings& settings, std::unique_ptr<DrawingProvider> provider, Reporter report);
+
+  const HostSettings& settings() const { return m_settings; }
+
+  // Reads the open drawing and its project anew.
+  void Reload();
+  // The model of the open drawing, read again when another drawing has become the open one.
+  ProjectWorkspace& Workspace();
+
+  // Each returns the status (0 success) and keeps the failure's text for LastError.
+  long GetPartAtt(const std::string& part, const std::string& path, std::string& value);
+  long SetBinVariableSize(long number, long size);
+  long SetBinVariableData(long number, long offset, const std::string& hex);
+  long FreeBinVariable(long number);
+  long ManageProductData(const std::string& request);
+  // A request kind that this server does not carry out.
+  long NotAvailable(const std::string& what);
+  long Fail(long status, const std::string& text);
+
+  const std::string& LastError() const { return m_lastError; }
+  const BinVariables& binVariables() const { return m_bins; }
+  // ManageProductData requests accepted so far, in order.
+  const std::vector<ProductDataRequest>& acceptedProducts() const { return m_products; }
+
+ private:
+  HostSettings m_settings;
+  std::unique_ptr<DrawingProvider> m_provider;
+  Reporter m_report;
+  const void* m_loadedDrawing = nullptr;
+  bool m_loaded = false;
+  ProjectWorkspace m_workspace;
+  BinVariables m_bins;
+  std::vector<ProductDataRequest> m_products;
+  std::string m_lastError;
+};
+
+}  // namespace zent

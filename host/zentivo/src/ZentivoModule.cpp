@@ -1,0 +1,92 @@
+// Entry point of Zentivo.arx: starts OLE, registers and publishes the automation server over the
+// model of the open drawing, and adds the stand-in's commands; undoes it all when unloaded.
+#include <windows.h>
+#include <ole2.h>
+
+#include <aced.h>
+#include <acutads.h>
+#include <rxapiver.h>
+#include <rxregsvc.h>
+
+#include <memory>
+#include <string>
+
+#include "ArxDrawingReader.h"
+#include "ComRegistration.h"
+#include "ComServer.h"
+#include "ComText.h"
+#include "HostSettings.h"
+#include "PrintCommand.h"
+#include "ZentivoHost.h"
+
+namespace {
+
+const ACHAR kCommandGroup[] = ACRX_T("ZENTIVO_CMDS");
+const char kModuleFileName[] = "Zentivo.arx";
+
+std::unique_ptr<zent::ZentivoHost> g_host;
+bool g_oleStarted = false;
+
+void Report(const std::string& sentence) { acutPrintf(ACRX_T("\nZentivo: %hs\n"), sentence.c_str()); }
+
+void ZentAtt() {
+  if (g_host) zent::PrintAttribute(*g_host);
+}
+
+std::string OwnPath(void* appId) {
+  char path[MAX_PATH] = "";
+  if (HMODULE self = GetModuleHandleA(kModuleFileName))
+    if (GetModuleFileNameA(self, path, MAX_PATH) > 0) return path;
+  // Renamed: the dynamic linker knows the path it loaded.
+  AcRxDynamicLinker* linker = acrxDynamicLinker;
+  const ACHAR* loaded = linker != nullptr ? linker->getModuleFileName(appId) : nullptr;
+  return loaded != nullptr ? zent::WideToAnsi(reinterpret_cast<const WCHAR*>(loaded)) : "";
+}
+
+void Shutdown() {
+  if (AcEdCommandStack* stack = acedRegCmds) stack->removeGroup(kCommandGroup);
+  zent::StopComServer();
+  g_host.reset();
+  if (g_oleStarted) OleUninitialize();
+  g_oleStarted = false;
+}
+
+AcRx::AppRetCode Start(void* appId) {
+  const HRESULT ole = OleInitialize(nullptr);
+  if (FAILED(ole)) {
+    Report("OLE cannot be initialised on this thread; the automation server is not started.");
+    return AcRx::kRetError;
+  }
+  g_oleStarted = true;
+  g_host = std::make_unique<zent::ZentivoHost>(zent::ReadHostSettings(), std::make_unique<zent::ArxDrawingReader>(),
+                                               Report);
+  g_host->Reload();
+  std::string error;
+  const std::string path = OwnPath(appId);
+  if (path.empty() || !zent::RegisterComClasses(path, error) || !zent::StartComServer(*g_host, error)) {
+    Report("The automation server cannot be started: " + (path.empty() ? "the module's path is unknown" : error) + ".");
+    Shutdown();
+    return AcRx::kRetError;
+  }
+  if (AcEdCommandStack* stack = acedRegCmds)
+    stack->addCommand(kCommandGroup, ACRX_T("ZENTATT"), ACRX_T("ZENTATT"), ACRX_CMD_MODAL, ZentAtt);
+  acrxUnlockApplication(appId);
+  acrxRegisterAppMDIAware(appId);
+  return AcRx::kRetOK;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int acrxGetApiVersion() { return ACRX_API_VERSION_R19; }
+
+extern "C" __declspec(dllexport) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode msg, void* pkt) {
+  switch (msg) {
+    case AcRx::kInitAppMsg:
+      return Start(pkt);
+    case AcRx::kUnloadAppMsg:
+      Shutdown();
+      return AcRx::kRetOK;
+    default:
+      return AcRx::kRetOK;
+  }
+}

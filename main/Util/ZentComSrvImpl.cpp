@@ -1,0 +1,314 @@
+#include "ZentComSrvImpl.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include <ole2.h>
+
+#include "TextConv.h"
+
+namespace {
+
+const char kDrawingProgId[] = "ZentComSrv.Drawing";
+const char kZentivoProgId[] = "ZentComSrv.Zentivo";
+
+// An in-parameter: allocated for the call, freed after it.
+class InText {
+ public:
+  explicit InText(const char* text) : bstr(ZentTextToBstr(text)) {}
+  ~InText() { SysFreeString(bstr); }
+  InText(const InText&) = delete;
+  InText& operator=(const InText&) = delete;
+  BSTR bstr;
+};
+
+// An out-parameter: allocated by the server, freed here on every path.
+class OutText {
+ public:
+  OutText() = default;
+  ~OutText() {
+    if (bstr != nullptr) SysFreeString(bstr);
+  }
+  OutText(const OutText&) = delete;
+  OutText& operator=(const OutText&) = delete;
+  BSTR bstr = nullptr;
+};
+
+template <class T>
+void ReleaseInterface(T*& p) {
+  if (p != nullptr) {
+    p->Release();
+    p = nullptr;
+  }
+}
+
+const char* Safe(const char* text) { return text != nullptr ? text : ""; }
+
+CLSID ClassOf(const char* progId) {
+  CLSID clsid = CLSID_NULL;
+  InText name(progId);
+  if (FAILED(CLSIDFromProgID(name.bstr, &clsid))) {
+    throw std::string("Could not find ") + progId + " installed";
+  }
+  return clsid;
+}
+
+IUnknown* RunningInstance(const char* progId, REFCLSID clsid) {
+  IUnknown* unknown = nullptr;
+  if (FAILED(GetActiveObject(clsid, nullptr, &unknown)) || unknown == nullptr) {
+    throw std::string("Could not get running instance of ") + progId;
+  }
+  return unknown;
+}
+
+}  // namespace
+
+BSTR ZentTextToBstr(const char* text) { return AnsiToBstr(text, CP_ACP); }
+
+std::string ZentBstrToText(BSTR text) {
+  if (text == nullptr) return std::string();
+  const int length = static_cast<int>(SysStringLen(text));
+  if (length == 0) return std::string();
+  const int needed = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return std::string();
+  // Short texts are converted on the stack; the buffer always has room for the terminator.
+  char small[256];
+  std::vector<char> large;
+  char* buffer = small;
+  size_t size = sizeof small;
+  if (length >= 256 || needed >= 256) {
+    large.assign(static_cast<size_t>(needed) + 1, '\0');
+    buffer = large.data();
+    size = large.size();
+  } else {
+    memset(small, 0, sizeof small);
+  }
+  WideCharToMultiByte(CP_ACP, 0, text, length, buffer, static_cast<int>(size - 1), nullptr, nullptr);
+  buffer[size - 1] = '\0';
+  return std::string(buffer);
+}
+
+ZentComSrvImpl::ZentComSrvImpl()
+    : drawing(nullptr),
+      zentivo200805(nullptr),
+      zentivoLatest(nullptr),
+      zentivo201011(nullptr),
+      keepLastCall(false),
+      printFailures(false),
+      printAll(false) {
+  logLine[0] = '\0';
+  try {
+    Bind();
+  } catch (...) {
+    ReleaseAll();  // a failed binding holds nothing
+    throw;
+  }
+}
+
+ZentComSrvImpl::~ZentComSrvImpl() { ReleaseAll(); }
+
+void ZentComSrvImpl::ReleaseAll() {
+  ReleaseInterface(drawing);
+  ReleaseInterface(zentivo200805);
+  ReleaseInterface(zentivo201011);
+  ReleaseInterface(zentivoLatest);
+}
+
+void ZentComSrvImpl::Bind() {
+  const CLSID drawingClass = ClassOf(kDrawingProgId);
+  IUnknown* unknown = RunningInstance(kDrawingProgId, drawingClass);
+  HRESULT hr = unknown->QueryInterface(ZENTCOMSRVLib::IID_IDrawing, reinterpret_cast<void**>(&drawing));
+  unknown->Release();
+  if (FAILED(hr) || drawing == nullptr) {
+    drawing = nullptr;
+    throw std::string("Could not find ZENTCOMSRVLib::IID_IDrawing");
+  }
+
+  const CLSID zentivoClass = ClassOf(kZentivoProgId);
+  unknown = RunningInstance(kZentivoProgId, zentivoClass);
+  try {
+    hr = unknown->QueryInterface(ZENTCOMSRVLib::IID_IZentivo200805, reinterpret_cast<void**>(&zentivo200805));
+    if (FAILED(hr) || zentivo200805 == nullptr) {
+      zentivo200805 = nullptr;
+      throw std::string("Could not find ZENTCOMSRVLib::IID_IZentivo200805");
+    }
+    hr = unknown->QueryInterface(ZENTCOMSRVLib::IID_IZentivo201011, reinterpret_cast<void**>(&zentivo201011));
+    if (FAILED(hr) || zentivo201011 == nullptr) {
+      zentivo201011 = nullptr;
+      throw std::string("Could not find ZENTCOMSRVLib::IID_IZentivo201011");
+    }
+    // Optional: an older host binds without it.
+    hr = unknown->QueryInterface(ZENTCOMSRVLib::IID_IZentivoLatest, reinterpret_cast<void**>(&zentivoLatest));
+    if (FAILED(hr)) zentivoLatest = nullptr;
+  } catch (...) {
+    unknown->Release();
+    throw;
+  }
+  unknown->Release();
+}
+
+void ZentComSrvImpl::Log(int result, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vsnprintf(logLine, sizeof logLine, format, args);
+  va_end(args);
+  if (printAll || (printFailures && result != 0)) CmdPrintf("%s\n", logLine);
+}
+
+long ZentComSrvImpl::getVersion() {
+  if (zentivo200805 == nullptr) return 0;
+  LONG version = 0;
+  if (FAILED(zentivo200805->getVersion(&version))) return 0;
+  return version;
+}
+
+void ZentComSrvImpl::getErrorText(std::string& text) {
+  text.clear();
+  if (zentivo200805 == nullptr) return;
+  OutText out;
+  if (FAILED(zentivo200805->getErrorText(&out.bstr))) return;
+  text = ZentBstrToText(out.bstr);
+}
+
+int ZentComSrvImpl::getPartAtt(const char* part, const char* path, std::string& value) {
+  if (zentivo200805 == nullptr) return -1;
+  LONG status = 0;
+  OutText out;
+  HRESULT hr;
+  {
+    InText partText(part), pathText(path);
+    hr = zentivo200805->getPartAtt(partText.bstr, pathText.bstr, &out.bstr, &status);
+  }
+  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
+  if (!FAILED(hr)) value = ZentBstrToText(out.bstr);
+  if (Logging()) {
+    std::string error;
+    if (result != 0) getErrorText(error);
+    Log(result, "%s:('%s', '%s', '%s')=%d %s", "ZentComSrvImpl::getPartAtt", Safe(part), Safe(path),
+        value.c_str(), result, error.c_str());
+  }
+  return result;
+}
+
+int ZentComSrvImpl::selectPart(const char* request, std::string& reply) {
+  if (zentivo200805 == nullptr) return -1;
+  LONG status = 0;
+  OutText out;
+  HRESULT hr;
+  {
+    InText requestText(request);
+    hr = zentivo200805->selectPart(requestText.bstr, &out.bstr, &status);
+  }
+  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
+  if (!FAILED(hr)) reply = ZentBstrToText(out.bstr);
+  if (Logging()) {
+    std::string error;
+    if (result != 0) getErrorText(error);
+    Log(result, "%s:('%s', '%s')=%d %s\n", "ZentComSrvImpl::selectPart", Safe(request), reply.c_str(), result,
+        error.c_str());
+  }
+  return result;
+}
+
+int ZentComSrvImpl::setBinVariableSize(long number, long size) {
+  if (zentivo200805 == nullptr) return -1;
+  LONG status = 0;
+  const HRESULT hr = zentivo200805->setBinVariableSize(static_cast<LONG>(number), static_cast<LONG>(size), &status);
+  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
+  if (Logging()) {
+    std::string error;
+    if (result != 0) getErrorText(error);
+    Log(result, "%s:(%d, %d)=%d %s\n", "ZentComSrvImpl::setBinVariableSize", static_cast<int>(number),
+        static_cast<int>(size), result, error.c_str());
+  }
+  return result;
+}
+
+int ZentComSrvImpl::setBinVariableData(long number, long offset, const char* hexData) {
+  if (zentivo200805 == nullptr) return -1;
+  LONG status = 0;
+  HRESULT hr;
+  {
+    InText data(hexData);
+    hr = zentivo200805->setBinVariableData(static_cast<LONG>(number), static_cast<LONG>(offset), data.bstr, &status);
+  }
+  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
+  if (Logging()) {
+    std::string error;
+    if (result != 0) getErrorText(error);
+    // The data itself would fill the line: it is never logged.
+    Log(result, "%s:(%d, %d, '%s')=%d %s\n", "ZentComSrvImpl::setBinVariableData", static_cast<int>(number),
+        static_cast<int>(offset), "hexdata", result, error.c_str());
+  }
+  return result;
+}
+
+int ZentComSrvImpl::freeBinVariable(long number) {
+  if (zentivo200805 == nullptr) return -1;
+  LONG status = 0;
+  const HRESULT hr = zentivo200805->freeBinVariable(static_cast<LONG>(number), &status);
+  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
+  if (Logging()) {
+    std::string error;
+    if (result != 0) getErrorText(error);
+    Log(result, "%s:(%d)=%d %s\n", "ZentComSrvImpl::freeBinVariable", static_cast<int>(number), result,
+        error.c_str());
+  }
+  return result;
+}
+
+int ZentComSrvImpl::manageProductData(const char* request) {
+  if (zentivo200805 == nullptr) return -1;
+  LONG status = 0;
+  HRESULT hr;
+  {
+    InText requestText(request);
+    hr = zentivo200805->manageProductData(requestText.bstr, &status);
+  }
+  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
+  if (Logging()) {
+    std::string error;
+    if (result != 0) getErrorText(error);
+    Log(result, "%s:('%s')=%d %s\n", "ZentComSrvImpl::manageProductData", Safe(request), result, error.c_str());
+  }
+  return result;
+}
+
+int ZentComSrvImpl::manageCalculationDatabase(const char* request, std::string& reply) {
+  if (zentivo201011 == nullptr) return -1;
+  LONG status = 0;
+  OutText out;
+  HRESULT hr;
+  {
+    InText requestText(request);
+    hr = zentivo201011->manageCalculationDatabase(requestText.bstr, &out.bstr, &status);
+  }
+  if (!FAILED(hr)) {
+    reply = ZentBstrToText(out.bstr);
+    return static_cast<int>(status);
+  }
+  // Only a failed call is logged, with the status the server left behind.
+  if (Logging()) {
+    const int left = static_cast<int>(status);
+    std::string error;
+    if (left != 0) getErrorText(error);
+    Log(left, "%s:('%s')=%d %s\n", "ZentComSrvImpl::manageCalculationDatabase", Safe(request), left,
+        error.c_str());
+  }
+  return -2;
+}
+
+void ZentComSrvImpl::setLogFlags(bool keep, bool failures, bool all) {
+  keepLastCall = keep;
+  printFailures = failures;
+  printAll = all;
+}
+
+void ZentComSrvImpl::getLogFlags(bool& keep, bool& failures, bool& all) const {
+  keep = keepLastCall;
+  failures = printFailures;
+  all = printAll;
+}

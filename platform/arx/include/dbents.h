@@ -1,0 +1,188 @@
+// Entities of the drawing: lines, circles, points, light-weight polylines, texts, block
+// references, and the entities of other types that a drawing file holds, kept as read.
+#pragma once
+
+#include "dbmain.h"
+
+class ACDB_PORT AcDbLine : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbLine);
+  AcDbLine();
+  AcDbLine(const AcGePoint3d& start, const AcGePoint3d& end);
+  ~AcDbLine() override;
+
+  AcGePoint3d startPoint() const;
+  Acad::ErrorStatus setStartPoint(const AcGePoint3d& point);
+  AcGePoint3d endPoint() const;
+  Acad::ErrorStatus setEndPoint(const AcGePoint3d& point);
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  AcGePoint3d m_start;
+  AcGePoint3d m_end;
+};
+
+class ACDB_PORT AcDbCircle : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbCircle);
+  AcDbCircle();
+  AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius);
+  ~AcDbCircle() override;
+
+  AcGePoint3d center() const;
+  Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+  double radius() const;
+  // eInvalidInput for a radius that is not positive.
+  Acad::ErrorStatus setRadius(double radius);
+  AcGeVector3d normal() const;
+  // eInvalidInput for a zero vector.
+  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  AcGePoint3d m_center;
+  AcGeVector3d m_normal;
+  double m_radius;
+};
+
+class ACDB_PORT AcDbPoint : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbPoint);
+  AcDbPoint();
+  explicit AcDbPoint(const AcGePoint3d& position);
+  ~AcDbPoint() override;
+
+  AcGePoint3d position() const;
+  Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  AcGePoint3d m_position;
+};
+
+// LWPOLYLINE: vertices in the plane at the elevation, each with a bulge and widths.
+class ACDB_PORT AcDbPolyline : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbPolyline);
+  AcDbPolyline();
+  explicit AcDbPolyline(unsigned int num_verts);
+  ~AcDbPolyline() override;
+
+  unsigned int numVerts() const;
+  // eInvalidIndex for an index past the last vertex.
+  Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint2d& pt) const;
+  // The vertex at the elevation.
+  Acad::ErrorStatus getPointAt(unsigned int index, AcGePoint3d& pt) const;
+  Acad::ErrorStatus setPointAt(unsigned int index, const AcGePoint2d& pt);
+  Acad::ErrorStatus getBulgeAt(unsigned int index, double& bulge) const;
+  Acad::ErrorStatus setBulgeAt(unsigned int index, double bulge);
+  Acad::ErrorStatus getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const;
+  // Inserts before the vertex at index; an index past the end appends.
+  Acad::ErrorStatus addVertexAt(unsigned int index, const AcGePoint2d& pt, double bulge = 0.,
+                                double startWidth = -1., double endWidth = -1.,
+                                Adesk::Int32 vertexIdentifier = 0);
+  Acad::ErrorStatus removeVertexAt(unsigned int index);
+  bool isClosed() const;
+  Acad::ErrorStatus setClosed(bool closed);
+  double elevation() const;
+  Acad::ErrorStatus setElevation(double elevation);
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  friend struct ArxDb;
+  struct Vertex {
+    AcGePoint2d point;
+    double bulge;
+    double startWidth;
+    double endWidth;
+  };
+  std::vector<Vertex> m_vertices;
+  Adesk::Int16 m_flags;  // bit 1: closed
+  double m_elevation;
+};
+
+class ACDB_PORT AcDbText : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbText);
+  AcDbText();
+  AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId style = AcDbObjectId::kNull,
+           double height = 0, double rotation = 0);
+  ~AcDbText() override;
+
+  AcGePoint3d position() const;
+  Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+  double height() const;
+  // eInvalidInput for a negative height.
+  Acad::ErrorStatus setHeight(double height);
+  // A copy that the caller frees with acutDelString.
+  ACHAR* textString() const;
+  // The entity's own text, valid while it is open.
+  const ACHAR* textStringConst() const;
+  Acad::ErrorStatus setTextString(const ACHAR* text);
+  double rotation() const;
+  Acad::ErrorStatus setRotation(double rotation);
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  AcGePoint3d m_position;
+  double m_height;
+  double m_rotation;
+  std::u16string m_text;
+};
+
+// INSERT: a block placed in the drawing.
+class ACDB_PORT AcDbBlockReference : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbBlockReference);
+  AcDbBlockReference();
+  AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId blockTableRecord);
+  ~AcDbBlockReference() override;
+
+  // The record of the block of that name in the entity's database; null when there is none.
+  AcDbObjectId blockTableRecord() const;
+  Acad::ErrorStatus setBlockTableRecord(AcDbObjectId blockTableRecord);
+  // The block's name as the drawing names it.
+  const ACHAR* blockName() const;
+  AcGePoint3d position() const;
+  Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+  double rotation() const;
+  Acad::ErrorStatus setRotation(double rotation);
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  friend struct ArxDb;
+  std::u16string m_blockName;
+  AcGePoint3d m_position;
+  double m_rotation;
+};
+
+// An entity of a type that the database does not model: its groups are kept as the drawing
+// file holds them and written back unchanged, with its handle and extended data.
+class ACDB_PORT AcDbProxyEntity : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbProxyEntity);
+  AcDbProxyEntity();
+  ~AcDbProxyEntity() override;
+
+  // The entity type of the file ("ARC", "HATCH", ...).
+  const ACHAR* originalDxfName() const;
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  friend struct ArxDb;
+  std::u16string m_dxfName;
+};

@@ -1,0 +1,735 @@
+// Reading ASCII DXF files into a database. Tables of layers, applications and blocks, and the
+// entities of the ENTITIES section, become objects; everything else is kept as the file holds
+// it. Any fault of the file is a sentence naming the line and what was expected there.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "dbinternal.h"
+
+namespace {
+
+enum class ValueType { kString, kReal, kInteger, kInvalid };
+
+ValueType TypeOfCode(int c) {
+  if ((c >= -5 && c <= 9) || (c >= 100 && c <= 105) || (c >= 300 && c <= 369) ||
+      (c >= 390 && c <= 399) || (c >= 410 && c <= 419) || (c >= 430 && c <= 439) ||
+      (c >= 470 && c <= 481) || c == 999 || (c >= 1000 && c <= 1009))
+    return ValueType::kString;
+  if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) ||
+      (c >= 460 && c <= 469) || (c >= 1010 && c <= 1059))
+    return ValueType::kReal;
+  if ((c >= 60 && c <= 99) || (c >= 160 && c <= 179) || (c >= 270 && c <= 299) ||
+      (c >= 370 && c <= 389) || (c >= 400 && c <= 409) || (c >= 420 && c <= 429) ||
+      (c >= 440 && c <= 459) || (c >= 1060 && c <= 1071))
+    return ValueType::kInteger;
+  return ValueType::kInvalid;
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+// A line as it can be shown in a sentence.
+std::string Shown(const std::string& line) {
+  std::string out;
+  for (char c : line.substr(0, 40)) {
+    unsigned char u = static_cast<unsigned char>(c);
+    out += u >= 0x20 && u < 0x7F ? c : '?';
+  }
+  if (line.size() > 40) out += "...";
+  return "\"" + out + "\"";
+}
+
+bool ParseInteger(const std::string& text, long long& value) {
+  std::string t = Trim(text);
+  if (t.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtoll(t.c_str(), &end, 10);
+  return errno == 0 && end && *end == 0;
+}
+
+bool ParseReal(const std::string& text, double& value) {
+  std::string t = Trim(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(t.c_str(), &end);
+  return end && *end == 0 && std::isfinite(value);
+}
+
+bool ParseHex(const std::string& text, Adesk::UInt64& value) {
+  std::string t = Trim(text);
+  if (t.empty() || t.size() > 16) return false;
+  value = 0;
+  for (char c : t) {
+    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+          : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    value = (value << 4) | static_cast<unsigned>(d);
+  }
+  return true;
+}
+
+double Real(const DxfGroup& g) {
+  double v = 0;
+  ParseReal(g.value, v);
+  return v;
+}
+
+long long Integer(const DxfGroup& g) {
+  long long v = 0;
+  ParseInteger(g.value, v);
+  return v;
+}
+
+std::string Line(int line) { return "line " + std::to_string(line) + ": "; }
+
+// Splits the file into groups up to 0 EOF, checking codes and numbers.
+bool Tokenize(const std::string& bytes, DxfGroups& groups, bool& sawEof, int& lastLine,
+              std::string& error) {
+  if (bytes.empty()) {
+    error = "the file is empty.";
+    return false;
+  }
+  if (bytes.compare(0, 18, "AutoCAD Binary DXF") == 0) {
+    error = "it is a binary DXF file; only ASCII DXF files can be read.";
+    return false;
+  }
+  size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  int line = 0;
+  auto nextLine = [&](std::string& text) {
+    if (pos >= bytes.size()) return false;
+    size_t end = bytes.find('\n', pos);
+    if (end == std::string::npos) end = bytes.size();
+    text.assign(bytes, pos, end - pos);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    pos = end + 1;
+    ++line;
+    return true;
+  };
+  std::string codeText, value;
+  sawEof = false;
+  while (nextLine(codeText)) {
+    const int codeLine = line;
+    if (codeText.find('\0') != std::string::npos) {
+      error = Line(codeLine) + "the line holds a NUL byte; this is not a DXF text file.";
+      return false;
+    }
+    long long code = 0;
+    if (!ParseInteger(codeText, code)) {
+      if (Trim(codeText).empty() && pos >= bytes.size()) break;  // a blank last line
+      error = Line(codeLine) + "a group code (a number) was expected, but the line holds " +
+              Shown(codeText) + ".";
+      return false;
+    }
+    ValueType type = code < -5 || code > 1071 ? ValueType::kInvalid : TypeOfCode(static_cast<int>(code));
+    if (type == ValueType::kInvalid) {
+      error = Line(codeLine) + Trim(codeText) + " is not a DXF group code.";
+      return false;
+    }
+    if (!nextLine(value)) {
+      error = Line(codeLine) + "the file ends after group code " + Trim(codeText) +
+              ", before its value.";
+      return false;
+    }
+    if (value.find('\0') != std::string::npos) {
+      error = Line(line) + "the line holds a NUL byte; this is not a DXF text file.";
+      return false;
+    }
+    if (type == ValueType::kReal) {
+      double v;
+      if (!ParseReal(value, v)) {
+        error = Line(line) + "group " + std::to_string(code) + " needs a number, but the line holds " +
+                Shown(value) + ".";
+        return false;
+      }
+    } else if (type == ValueType::kInteger) {
+      long long v;
+      if (!ParseInteger(value, v)) {
+        error = Line(line) + "group " + std::to_string(code) +
+                " needs a whole number, but the line holds " + Shown(value) + ".";
+        return false;
+      }
+    }
+    lastLine = line;
+    if (code == 0 && Trim(value) == "EOF") {
+      sawEof = true;
+      return true;
+    }
+    groups.push_back({static_cast<int>(code), value, codeLine});
+  }
+  return true;
+}
+
+// The parts of an object's groups: handle, owner, leading 102 groups, the rest, extended data.
+struct ObjectParts {
+  Adesk::UInt64 handle = 0;
+  bool hasHandle = false;
+  Adesk::UInt64 owner = 0;
+  bool hasOwner = false;
+  DxfGroups head;
+  DxfGroups body;
+  std::vector<XDataItem> xdata;
+};
+
+bool IsEntityCode(int code) {
+  switch (code) {
+    case 6: case 48: case 60: case 67: case 92: case 160: case 284: case 310: case 347:
+    case 348: case 370: case 380: case 390: case 410: case 420: case 430: case 440:
+      return true;
+    default:
+      return false;
+  }
+}
+
+class Reader {
+ public:
+  Reader(AcDbDatabase* db, const DxfGroups& groups) : db_(db), d_(ArxDb::Data(db)), g_(groups) {}
+
+  bool Run(int lastLine, bool sawEof, std::string& error);
+
+ private:
+  bool Fail(int line, const std::string& sentence) {
+    error_ = Line(line) + sentence;
+    return false;
+  }
+  std::u16string Decode(const DxfGroup& g) const { return arxi::DxfDecode(g.value, utf8_); }
+  void Scan(size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k)
+      if (g_[k].code == 5 || g_[k].code == 105) {
+        Adesk::UInt64 h;
+        if (ParseHex(g_[k].value, h) && h > maxHandle_) maxHandle_ = h;
+      }
+  }
+  DxfGroups Copy(size_t begin, size_t end) const {
+    return DxfGroups(g_.begin() + static_cast<std::ptrdiff_t>(begin),
+                     g_.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  bool Header(size_t begin, size_t end);
+  bool Tables(size_t begin, size_t end);
+  bool Table(size_t begin, size_t end);
+  bool Blocks(size_t begin, size_t end);
+  bool Entities(size_t begin, size_t end);
+  bool Entity(size_t begin, size_t end);
+  bool Split(size_t begin, size_t end, int handleCode, ObjectParts& parts);
+  bool XData(size_t begin, size_t end, std::vector<XDataItem>& items);
+  bool AddObject(AcDbObject* object, const ObjectParts& parts, int line);
+  bool Typed(const std::string& type, const ObjectParts& parts, AcDbEntity*& entity);
+
+  AcDbDatabase* db_;
+  ArxDb::DatabaseData& d_;
+  const DxfGroups& g_;
+  std::string error_;
+  bool utf8_ = false;
+  Adesk::UInt64 maxHandle_ = 0;
+  Adesk::UInt64 headerSeed_ = 0;
+  struct Pending {
+    AcDbEntity* entity;
+    Adesk::UInt64 owner;
+    bool paper;
+  };
+  std::vector<Pending> pending_;
+};
+
+bool Reader::Run(int lastLine, bool sawEof, std::string& error) {
+  struct Span {
+    std::string name;
+    size_t begin, end;
+  };
+  std::vector<Span> sections;
+  size_t i = 0;
+  const size_t n = g_.size();
+  bool ok = true;
+  while (ok && i < n) {
+    const DxfGroup& start = g_[i];
+    if (start.code != 0 || Trim(start.value) != "SECTION") {
+      ok = Fail(start.line, "0 SECTION or 0 EOF was expected, but the file holds group " +
+                                std::to_string(start.code) + " " + Shown(start.value) + ".");
+      break;
+    }
+    if (i + 1 >= n || g_[i + 1].code != 2) {
+      ok = Fail(i + 1 < n ? g_[i + 1].line : lastLine,
+                "the section's name (group 2) was expected after 0 SECTION.");
+      break;
+    }
+    const std::string name = Trim(g_[i + 1].value);
+    size_t begin = i + 2, end = begin;
+    while (end < n && !(g_[end].code == 0 && Trim(g_[end].value) == "ENDSEC")) ++end;
+    if (end >= n) {
+      ok = Fail(lastLine, "the file ends inside the " + name + " section, where 0 ENDSEC was expected.");
+      break;
+    }
+    sections.push_back({name, begin, end});
+    i = end + 1;
+  }
+  // The header says how the texts of the other sections are written.
+  for (const Span& s : sections)
+    if (ok && s.name == "HEADER") ok = Header(s.begin, s.end);
+  utf8_ = arxi::DxfIsUtf8(db_);
+  for (const Span& s : sections) {
+    if (!ok) break;
+    if (s.name == "HEADER") continue;
+    if (s.name == "TABLES")
+      ok = Tables(s.begin, s.end);
+    else if (s.name == "BLOCKS")
+      ok = Blocks(s.begin, s.end);
+    else if (s.name == "ENTITIES")
+      ok = Entities(s.begin, s.end);
+    else if (s.name == "OBJECTS") {
+      d_.hasObjects = true;
+      DxfGroups groups = Copy(s.begin, s.end);
+      d_.objects.insert(d_.objects.end(), groups.begin(), groups.end());
+      Scan(s.begin, s.end);
+    } else {
+      (s.name == "CLASSES" ? d_.before : d_.after).push_back({s.name, Copy(s.begin, s.end)});
+      Scan(s.begin, s.end);
+    }
+  }
+  if (ok && !sawEof) ok = Fail(lastLine, "the file ends without 0 EOF after its last section.");
+  if (!ok) {
+    error = error_;
+    return false;
+  }
+  Adesk::UInt64 seed = std::max(headerSeed_, maxHandle_ + 1);
+  if (seed > d_.handseed) d_.handseed = seed;
+  arxi::EnsureBasicContent(db_);
+  for (const Pending& p : pending_) {
+    // The ENTITIES section holds the entities of model space and paper space.
+    AcDbObjectId owner = p.paper ? d_.paperSpace : d_.modelSpace;
+    auto known = d_.byHandle.find(p.owner);
+    if (p.owner && known != d_.byHandle.end()) {
+      AcDbObjectId named = ArxDb::Id(known->second);
+      if (named == d_.modelSpace || named == d_.paperSpace) owner = named;
+    }
+    ArxDb::Data(p.entity).owner = owner;
+    ArxDb::Entities(AcDbBlockTableRecord::cast(ArxDb::Stub(owner)->object))
+        .push_back(p.entity->objectId());
+  }
+  return true;
+}
+
+bool Reader::Header(size_t begin, size_t end) {
+  for (size_t k = begin; k < end; ++k) {
+    const DxfGroup& g = g_[k];
+    if (g.code == 9) {
+      d_.header.push_back({Trim(g.value), {}});
+      continue;
+    }
+    if (d_.header.empty() || (k == begin))
+      return Fail(g.line, "a header variable (group 9) was expected, but the file holds group " +
+                              std::to_string(g.code) + ".");
+    d_.header.back().groups.push_back(g);
+    if (d_.header.back().name == "$HANDSEED" && g.code == 5 && !ParseHex(g.value, headerSeed_))
+      return Fail(g.line, "$HANDSEED needs a hexadecimal handle, but the line holds " +
+                              Shown(g.value) + ".");
+  }
+  return true;
+}
+
+bool Reader::Tables(size_t begin, size_t end) {
+  size_t k = begin;
+  while (k < end) {
+    if (g_[k].code != 0 || Trim(g_[k].value) != "TABLE")
+      return Fail(g_[k].line, "0 TABLE was expected, but the file holds group " +
+                                  std::to_string(g_[k].code) + " " + Shown(g_[k].value) + ".");
+    size_t t = k + 1;
+    while (t < end && !(g_[t].code == 0 && Trim(g_[t].value) == "ENDTAB")) ++t;
+    if (t >= end) return Fail(g_[k].line, "the table that starts here has no 0 ENDTAB.");
+    size_t after = t + 1;
+    while (after < end && g_[after].code != 0) ++after;
+    if (k + 1 >= t || g_[k + 1].code != 2)
+      return Fail(g_[k].line, "the table's name (group 2) was expected after 0 TABLE.");
+    const std::string name = Trim(g_[k + 1].value);
+    if (name == "LAYER" || name == "APPID" || name == "BLOCK_RECORD") {
+      if (!Table(k, t)) return false;
+    } else {
+      d_.tables.push_back({name, AcDbObjectId(), Copy(k, after)});
+      Scan(k, after);
+    }
+    k = after;
+  }
+  return true;
+}
+
+bool Reader::Table(size_t begin, size_t end) {
+  const std::string name = Trim(g_[begin + 1].value);
+  AcDbSymbolTable* table = nullptr;
+  AcDbObjectId* slot = nullptr;
+  if (name == "LAYER") {
+    table = new AcDbLayerTable;
+    slot = &d_.layerTable;
+  } else if (name == "APPID") {
+    table = new AcDbRegAppTable;
+    slot = &d_.regAppTable;
+  } else {
+    table = new AcDbBlockTable;
+    slot = &d_.blockTable;
+  }
+  if (!slot->isNull()) {
+    delete table;
+    return Fail(g_[begin].line, "the drawing has a second " + name + " table.");
+  }
+  size_t k = begin + 2;
+  size_t entries = k;
+  while (entries < end && g_[entries].code != 0) ++entries;
+  ObjectParts parts;
+  if (!Split(k, entries, 5, parts)) {
+    delete table;
+    return false;
+  }
+  DxfGroups rest;
+  for (const DxfGroup& g : parts.body)
+    if (!(g.code == 100 && Trim(g.value) == "AcDbSymbolTable") && g.code != 70) rest.push_back(g);
+  parts.body = rest;
+  if (!AddObject(table, parts, g_[begin].line)) return false;
+  *slot = table->objectId();
+  d_.tables.push_back({name, *slot, {}});
+  ArxDb::Data(table).classExtras = parts.body;
+
+  const std::string marker = name == "LAYER" ? "AcDbLayerTableRecord"
+                             : name == "APPID" ? "AcDbRegAppTableRecord"
+                                               : "AcDbBlockTableRecord";
+  k = entries;
+  while (k < end) {
+    size_t next = k + 1;
+    while (next < end && g_[next].code != 0) ++next;
+    if (Trim(g_[k].value) != name)
+      return Fail(g_[k].line, "a " + name + " entry was expected in the " + name +
+                                  " table, but the file holds " + Shown(g_[k].value) + ".");
+    ObjectParts rp;
+    if (!Split(k + 1, next, 5, rp)) return false;
+    AcDbSymbolTableRecord* record = nullptr;
+    if (name == "LAYER")
+      record = new AcDbLayerTableRecord;
+    else if (name == "APPID")
+      record = new AcDbRegAppTableRecord;
+    else
+      record = new AcDbBlockTableRecord;
+    bool named = false, sawBase = false, sawOwn = false;
+    DxfGroups extras;
+    for (const DxfGroup& g : rp.body) {
+      if (g.code == 100 && !sawBase && Trim(g.value) == "AcDbSymbolTableRecord") {
+        sawBase = true;
+      } else if (g.code == 100 && !sawOwn && Trim(g.value) == marker) {
+        sawOwn = true;
+      } else if (g.code == 2 && !named) {
+        ArxDb::Name(record) = Decode(g);
+        named = true;
+      } else {
+        extras.push_back(g);
+      }
+    }
+    if (!named || ArxDb::Name(record).empty()) {
+      delete record;
+      return Fail(g_[k].line, "the " + name + " entry has no name (group 2).");
+    }
+    if (!AddObject(record, rp, g_[k].line)) return false;
+    ArxDb::Data(record).classExtras = extras;
+    ArxDb::Data(record).owner = *slot;
+    ArxDb::Records(table).push_back(record->objectId());
+    k = next;
+  }
+  return true;
+}
+
+bool Reader::Blocks(size_t begin, size_t end) {
+  size_t k = begin;
+  while (k < end) {
+    if (g_[k].code != 0 || Trim(g_[k].value) != "BLOCK")
+      return Fail(g_[k].line, "0 BLOCK was expected, but the file holds group " +
+                                  std::to_string(g_[k].code) + " " + Shown(g_[k].value) + ".");
+    size_t t = k + 1;
+    while (t < end && !(g_[t].code == 0 && Trim(g_[t].value) == "ENDBLK")) ++t;
+    if (t >= end) return Fail(g_[k].line, "the block that starts here has no 0 ENDBLK.");
+    size_t after = t + 1;
+    while (after < end && g_[after].code != 0) ++after;
+    DxfBlockChunk chunk;
+    for (size_t j = k + 1; j < t && g_[j].code != 0; ++j)
+      if (g_[j].code == 2) {
+        chunk.name = Decode(g_[j]);
+        break;
+      }
+    chunk.body = Copy(k, t);
+    chunk.end = Copy(t, after);
+    d_.blocks.push_back(chunk);
+    Scan(k, after);
+    k = after;
+  }
+  return true;
+}
+
+bool Reader::Entities(size_t begin, size_t end) {
+  size_t k = begin;
+  while (k < end) {
+    if (g_[k].code != 0)
+      return Fail(g_[k].line, "an entity (group 0) was expected, but the file holds group " +
+                                  std::to_string(g_[k].code) + ".");
+    size_t next = k + 1;
+    while (next < end && g_[next].code != 0) ++next;
+    if (!Entity(k, next)) return false;
+    k = next;
+  }
+  return true;
+}
+
+bool Reader::Split(size_t begin, size_t end, int handleCode, ObjectParts& parts) {
+  for (size_t k = begin; k < end; ++k) {
+    const DxfGroup& g = g_[k];
+    if (g.code == 1001) return XData(k, end, parts.xdata);
+    if (g.code == 102 && Trim(g.value).compare(0, 1, "{") == 0) {
+      size_t close = k + 1;
+      while (close < end && !(g_[close].code == 102 && Trim(g_[close].value) == "}")) ++close;
+      if (close >= end) return Fail(g.line, "the group 102 " + Shown(g.value) + " is never closed.");
+      DxfGroups& to = parts.body.empty() ? parts.head : parts.body;
+      to.insert(to.end(), g_.begin() + static_cast<std::ptrdiff_t>(k),
+                g_.begin() + static_cast<std::ptrdiff_t>(close + 1));
+      k = close;
+    } else if (g.code == handleCode && !parts.hasHandle) {
+      if (!ParseHex(g.value, parts.handle) || parts.handle == 0)
+        return Fail(g.line, "a handle (hexadecimal) was expected, but the line holds " +
+                                Shown(g.value) + ".");
+      parts.hasHandle = true;
+    } else if (g.code == 330 && !parts.hasOwner) {
+      ParseHex(g.value, parts.owner);
+      parts.hasOwner = true;
+    } else {
+      parts.body.push_back(g);
+    }
+  }
+  return true;
+}
+
+bool Reader::XData(size_t begin, size_t end, std::vector<XDataItem>& items) {
+  for (size_t k = begin; k < end; ++k) {
+    const DxfGroup& g = g_[k];
+    XDataItem item;
+    item.code = static_cast<short>(g.code);
+    switch (g.code) {
+      case 1001:
+        item.text = Decode(g);
+        if (Trim(g.value).empty()) return Fail(g.line, "the application name (group 1001) is empty.");
+        break;
+      case 1000: case 1003: case 1005:
+        item.text = Decode(g);
+        break;
+      case 1002:
+        item.text = arxi::FromUtf8(Trim(g.value));
+        if (item.text != u"{" && item.text != u"}")
+          return Fail(g.line, "group 1002 must hold { or }, but the line holds " + Shown(g.value) + ".");
+        break;
+      case 1004: {
+        std::string hex = Trim(g.value);
+        if (hex.size() % 2 != 0) return Fail(g.line, "group 1004 needs an even number of hexadecimal digits.");
+        for (size_t j = 0; j < hex.size(); j += 2) {
+          Adesk::UInt64 byte;
+          if (!ParseHex(hex.substr(j, 2), byte))
+            return Fail(g.line, "group 1004 needs hexadecimal digits, but the line holds " + Shown(g.value) + ".");
+          item.bytes.push_back(static_cast<unsigned char>(byte));
+        }
+        break;
+      }
+      case 1010: case 1011: case 1012: case 1013:
+        item.values[0] = Real(g);
+        if (k + 1 < end && g_[k + 1].code == g.code + 10) item.values[1] = Real(g_[++k]);
+        if (k + 1 < end && g_[k + 1].code == g.code + 20) item.values[2] = Real(g_[++k]);
+        break;
+      case 1040: case 1041: case 1042:
+        item.values[0] = Real(g);
+        break;
+      case 1070: case 1071:
+        item.integer = static_cast<Adesk::Int32>(Integer(g));
+        break;
+      default:
+        return Fail(g.line, "group " + std::to_string(g.code) +
+                                " is not allowed in extended data, which ends the object.");
+    }
+    if (items.empty() && item.code != 1001)
+      return Fail(g.line, "extended data must start with an application name (group 1001).");
+    items.push_back(item);
+  }
+  return true;
+}
+
+bool Reader::AddObject(AcDbObject* object, const ObjectParts& parts, int line) {
+  if (!ArxDb::Add(db_, object, parts.hasHandle ? parts.handle : 0)) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(parts.handle));
+    delete object;
+    return Fail(line, std::string("the handle ") + hex + " names another object already.");
+  }
+  ArxDb::ObjectData& data = ArxDb::Data(object);
+  data.fromFile = true;
+  data.head = parts.head;
+  data.xdata = parts.xdata;
+  return true;
+}
+
+// The entity of a modelled type, from its groups; false (nothing made) when the groups do not
+// make a valid one, so that it is kept as read instead.
+bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity*& entity) {
+  entity = nullptr;
+  const char* marker = type == "LINE"         ? "AcDbLine"
+                       : type == "CIRCLE"     ? "AcDbCircle"
+                       : type == "POINT"      ? "AcDbPoint"
+                       : type == "TEXT"       ? "AcDbText"
+                       : type == "LWPOLYLINE" ? "AcDbPolyline"
+                       : type == "INSERT"     ? "AcDbBlockReference"
+                                              : nullptr;
+  if (!marker) return false;
+  AcGePoint3d p10, p11;
+  AcGeVector3d normal(0, 0, 1);
+  double r40 = 0, r50 = 0, r38 = 0;
+  long long flags = 0;
+  std::u16string text, layer = u"0";
+  long long color = AcDb::kByLayer;
+  struct Vertex {
+    double x, y, w0, w1, bulge;
+  };
+  std::vector<Vertex> vertices;
+  DxfGroups head = parts.head, entityExtras, classExtras;
+  bool markers = false;
+  for (const DxfGroup& g : parts.body)
+    if (g.code == 100 && Trim(g.value) == "AcDbEntity") markers = true;
+  enum { kHead, kEntity, kClass } part = kHead;
+  for (const DxfGroup& g : parts.body) {
+    if (g.code == 100) {
+      std::string v = Trim(g.value);
+      if (part == kHead && v == "AcDbEntity") {
+        part = kEntity;
+        continue;
+      }
+      if (part != kClass && v == marker) {
+        part = kClass;
+        continue;
+      }
+    }
+    bool taken = true;
+    if (g.code == 8) layer = Decode(g);
+    else if (g.code == 62) color = Integer(g);
+    else if (type == "LWPOLYLINE") {
+      if (g.code == 90) {}
+      else if (g.code == 70) flags = Integer(g);
+      else if (g.code == 38) r38 = Real(g);
+      else if (g.code == 10) vertices.push_back({Real(g), 0, 0, 0, 0});
+      else if (g.code == 20 && !vertices.empty()) vertices.back().y = Real(g);
+      else if (g.code == 40 && !vertices.empty()) vertices.back().w0 = Real(g);
+      else if (g.code == 41 && !vertices.empty()) vertices.back().w1 = Real(g);
+      else if (g.code == 42 && !vertices.empty()) vertices.back().bulge = Real(g);
+      else if (g.code == 91 && !vertices.empty()) {}
+      else taken = false;
+    } else if (g.code == 10) p10.x = Real(g);
+    else if (g.code == 20) p10.y = Real(g);
+    else if (g.code == 30) p10.z = Real(g);
+    else if (type == "LINE" && g.code == 11) p11.x = Real(g);
+    else if (type == "LINE" && g.code == 21) p11.y = Real(g);
+    else if (type == "LINE" && g.code == 31) p11.z = Real(g);
+    else if ((type == "CIRCLE" || type == "TEXT") && g.code == 40) r40 = Real(g);
+    else if (type == "CIRCLE" && g.code == 210) normal.x = Real(g);
+    else if (type == "CIRCLE" && g.code == 220) normal.y = Real(g);
+    else if (type == "CIRCLE" && g.code == 230) normal.z = Real(g);
+    else if ((type == "TEXT" || type == "INSERT") && g.code == 50) r50 = Real(g);
+    else if (type == "TEXT" && g.code == 1) text = Decode(g);
+    else if (type == "INSERT" && g.code == 2) text = Decode(g);
+    else taken = false;
+    if (taken) continue;
+    if (markers)
+      (part == kHead ? head : part == kEntity ? entityExtras : classExtras).push_back(g);
+    else
+      (IsEntityCode(g.code) ? entityExtras : classExtras).push_back(g);
+  }
+  if (color < 0 || color > 256) return false;
+  Acad::ErrorStatus es = Acad::eOk;
+  if (type == "LINE") {
+    entity = new AcDbLine(p10, p11);
+  } else if (type == "CIRCLE") {
+    AcDbCircle* circle = new AcDbCircle;
+    entity = circle;
+    if (circle->setCenter(p10) || circle->setRadius(r40) || circle->setNormal(normal))
+      es = Acad::eInvalidInput;
+  } else if (type == "POINT") {
+    entity = new AcDbPoint(p10);
+  } else if (type == "TEXT") {
+    AcDbText* t = new AcDbText;
+    entity = t;
+    if (t->setPosition(p10) || t->setHeight(r40) || t->setRotation(r50) ||
+        t->setTextString(text.c_str()))
+      es = Acad::eInvalidInput;
+  } else if (type == "LWPOLYLINE") {
+    AcDbPolyline* pl = new AcDbPolyline;
+    entity = pl;
+    for (const Vertex& v : vertices)
+      if (pl->addVertexAt(pl->numVerts(), AcGePoint2d(v.x, v.y), v.bulge, v.w0, v.w1))
+        es = Acad::eInvalidInput;
+    if (pl->setElevation(r38)) es = Acad::eInvalidInput;
+    ArxDb::Flags(pl) = static_cast<Adesk::Int16>(flags);
+  } else {
+    AcDbBlockReference* ref = new AcDbBlockReference;
+    entity = ref;
+    ArxDb::BlockName(ref) = text;
+    if (ref->setPosition(p10) || ref->setRotation(r50)) es = Acad::eInvalidInput;
+  }
+  if (es != Acad::eOk || entity->setColorIndex(static_cast<Adesk::UInt16>(color)) != Acad::eOk) {
+    delete entity;
+    entity = nullptr;
+    return false;
+  }
+  ArxDb::ObjectData& data = ArxDb::Data(entity);
+  data.entityExtras = entityExtras;
+  data.classExtras = classExtras;
+  data.head = head;
+  // The layer as the file names it, whether or not the table has it.
+  ArxDb::Layer(entity) = layer.empty() ? u"0" : layer;
+  return true;
+}
+
+bool Reader::Entity(size_t begin, size_t end) {
+  const std::string type = Trim(g_[begin].value);
+  if (type.empty()) return Fail(g_[begin].line, "the entity has no type.");
+  ObjectParts parts;
+  if (!Split(begin + 1, end, 5, parts)) return false;
+  AcDbEntity* entity = nullptr;
+  if (!Typed(type, parts, entity)) {
+    AcDbProxyEntity* proxy = new AcDbProxyEntity;
+    ArxDb::DxfName(proxy) = arxi::FromUtf8(type);
+    ArxDb::Data(proxy).classExtras = parts.body;
+    ArxDb::Data(proxy).head = parts.head;
+    for (const DxfGroup& g : parts.body) {
+      if (g.code == 8 && !Trim(g.value).empty()) ArxDb::Layer(proxy) = Decode(g);
+      if (g.code == 62 && Integer(g) >= 0 && Integer(g) <= 256)
+        proxy->setColorIndex(static_cast<Adesk::UInt16>(Integer(g)));
+    }
+    entity = proxy;
+  }
+  DxfGroups head = ArxDb::Data(entity).head;
+  if (!AddObject(entity, parts, g_[begin].line)) return false;
+  ArxDb::Data(entity).head = head;
+  bool paper = false;
+  for (const DxfGroup& g : parts.body)
+    if (g.code == 67 && Integer(g) == 1) paper = true;
+  pending_.push_back({entity, parts.hasOwner ? parts.owner : 0, paper});
+  return true;
+}
+
+}  // namespace
+
+namespace arxi {
+
+bool ReadDxf(AcDbDatabase* db, const std::string& bytes, std::string& error) {
+  DxfGroups groups;
+  bool sawEof = false;
+  int lastLine = 0;
+  if (!Tokenize(bytes, groups, sawEof, lastLine, error)) return false;
+  if (groups.empty() && !sawEof) {
+    error = "the file holds no DXF groups.";
+    return false;
+  }
+  Reader reader(db, groups);
+  return reader.Run(lastLine, sawEof, error);
+}
+
+}  // namespace arxi

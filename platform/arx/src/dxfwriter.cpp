@@ -1,0 +1,294 @@
+// Writing a database as an ASCII DXF file: the objects that the database models from their
+// data, everything else as it was read.
+#include <cstdio>
+#include <cstring>
+
+#include "dbinternal.h"
+
+namespace {
+
+template <class T>
+T* ObjectOf(AcDbObjectId id) {
+  AcDbStub* stub = ArxDb::Stub(id);
+  return stub && arxi::IsLiveStub(stub) && !stub->gone ? T::cast(stub->object) : nullptr;
+}
+
+class Writer {
+ public:
+  Writer(const AcDbDatabase* db, int precision)
+      : d_(ArxDb::Data(db)), utf8_(arxi::DxfIsUtf8(db)), precision_(precision) {}
+
+  std::string Run() {
+    Header();
+    for (const DxfSection& s : d_.before) Section(s);
+    Tables();
+    Blocks();
+    Begin("ENTITIES");
+    for (AcDbObjectId space : {d_.modelSpace, d_.paperSpace}) EntitiesOf(space);
+    Group(0, "ENDSEC");
+    if (d_.hasObjects) Section({"OBJECTS", d_.objects});
+    for (const DxfSection& s : d_.after) Section(s);
+    Group(0, "EOF");
+    return out_;
+  }
+
+ private:
+  void Group(int code, const std::string& value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%3d\n", code);
+    out_ += text;
+    out_ += value;
+    out_ += '\n';
+  }
+  void Raw(const DxfGroups& groups) {
+    for (const DxfGroup& g : groups) Group(g.code, g.value);
+  }
+  void Text(int code, const std::u16string& text) { Group(code, arxi::DxfEncode(text, utf8_)); }
+  void Int(int code, long long value) { Group(code, std::to_string(value)); }
+  void Real(int code, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", precision_, value);
+    if (!std::strpbrk(text, ".eE")) std::strcat(text, ".0");
+    Group(code, text);
+  }
+  void Hex(int code, Adesk::UInt64 value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
+    Group(code, text);
+  }
+  void Point(int code, double x, double y, double z) {
+    Real(code, x);
+    Real(code + 10, y);
+    Real(code + 20, z);
+  }
+  void Point(int code, const AcGePoint3d& p) { Point(code, p.x, p.y, p.z); }
+  void Begin(const char* name) {
+    Group(0, "SECTION");
+    Group(2, name);
+  }
+  void Section(const DxfSection& s) {
+    Begin(s.name.c_str());
+    Raw(s.groups);
+    Group(0, "ENDSEC");
+  }
+
+  void XData(const std::vector<XDataItem>& items) {
+    for (const XDataItem& item : items) {
+      switch (item.code) {
+        case 1002: Group(1002, arxi::ToUtf8(item.text)); break;
+        case 1004: {
+          std::string hex;
+          char two[3];
+          for (unsigned char b : item.bytes) {
+            std::snprintf(two, sizeof two, "%02X", b);
+            hex += two;
+          }
+          Group(1004, hex);
+          break;
+        }
+        case 1010: case 1011: case 1012: case 1013:
+          Point(item.code, item.values[0], item.values[1], item.values[2]);
+          break;
+        case 1040: case 1041: case 1042: Real(item.code, item.values[0]); break;
+        case 1070: case 1071: Int(item.code, item.integer); break;
+        default: Text(item.code, item.text); break;
+      }
+    }
+  }
+
+  // 0 TYPE, the handle, the 102 groups, the owner, then the other groups before the first
+  // subclass marker: the owner is the first 330 outside the 102 groups.
+  void Start(const std::string& type, const AcDbObject* object) {
+    Group(0, type);
+    Hex(5, object->handle());
+    const DxfGroups& head = ArxDb::Data(object).head;
+    DxfGroups rest;
+    bool inBraces = false;
+    for (const DxfGroup& g : head) {
+      if (g.code == 102) {
+        inBraces = g.value.find('{') != std::string::npos;
+        Group(g.code, g.value);
+      } else if (inBraces) {
+        Group(g.code, g.value);
+      } else {
+        rest.push_back(g);
+      }
+    }
+    Hex(330, object->ownerId().handle());
+    Raw(rest);
+  }
+
+  void Header() {
+    Begin("HEADER");
+    bool version = false, seed = false;
+    for (const DxfHeaderVar& var : d_.header) {
+      version = version || var.name == "$ACADVER";
+      seed = seed || var.name == "$HANDSEED";
+    }
+    if (!version) {
+      Group(9, "$ACADVER");
+      Group(1, "AC1015");
+    }
+    for (const DxfHeaderVar& var : d_.header) {
+      Group(9, var.name);
+      if (var.name == "$HANDSEED")
+        Hex(5, d_.handseed);
+      else
+        Raw(var.groups);
+    }
+    if (!seed) {
+      Group(9, "$HANDSEED");
+      Hex(5, d_.handseed);
+    }
+    Group(0, "ENDSEC");
+  }
+
+  void Tables() {
+    Begin("TABLES");
+    for (const DxfTableSlot& slot : d_.tables) {
+      AcDbSymbolTable* table = ObjectOf<AcDbSymbolTable>(slot.table);
+      if (!table) {
+        Raw(slot.verbatim);
+        continue;
+      }
+      const ArxDb::ObjectData& t = ArxDb::Data(table);
+      std::vector<AcDbObjectId> records = table->recordIds();
+      Group(0, "TABLE");
+      Group(2, slot.name);
+      Hex(5, table->handle());
+      Raw(t.head);
+      Group(330, "0");
+      Group(100, "AcDbSymbolTable");
+      Int(70, static_cast<long long>(records.size()));
+      Raw(t.classExtras);
+      XData(t.xdata);
+      const char* marker = slot.name == "LAYER"   ? "AcDbLayerTableRecord"
+                           : slot.name == "APPID" ? "AcDbRegAppTableRecord"
+                                                  : "AcDbBlockTableRecord";
+      for (AcDbObjectId id : records) {
+        AcDbSymbolTableRecord* record = ObjectOf<AcDbSymbolTableRecord>(id);
+        if (!record) continue;
+        const ArxDb::ObjectData& r = ArxDb::Data(record);
+        Start(slot.name, record);
+        Group(100, "AcDbSymbolTableRecord");
+        Group(100, marker);
+        Text(2, ArxDb::Name(record));
+        if (r.fromFile) {
+          Raw(r.classExtras);
+        } else if (slot.name == "LAYER") {
+          Int(70, 0);
+          Int(62, 7);
+          Group(6, "Continuous");
+        } else if (slot.name == "APPID") {
+          Int(70, 0);
+        }
+        XData(r.xdata);
+      }
+      Group(0, "ENDTAB");
+    }
+    Group(0, "ENDSEC");
+  }
+
+  void Blocks() {
+    Begin("BLOCKS");
+    AcDbBlockTable* blocks = ObjectOf<AcDbBlockTable>(d_.blockTable);
+    for (const DxfBlockChunk& chunk : d_.blocks) {
+      Raw(chunk.body);
+      AcDbObjectId id;
+      if (blocks && blocks->getAt(chunk.name.c_str(), id) == Acad::eOk && id != d_.modelSpace &&
+          id != d_.paperSpace)
+        EntitiesOf(id);
+      Raw(chunk.end);
+    }
+    Group(0, "ENDSEC");
+  }
+
+  void EntitiesOf(AcDbObjectId recordId) {
+    AcDbBlockTableRecord* record = ObjectOf<AcDbBlockTableRecord>(recordId);
+    if (!record) return;
+    for (AcDbObjectId id : ArxDb::Entities(record)) {
+      AcDbEntity* entity = ObjectOf<AcDbEntity>(id);
+      if (entity && !entity->isErased()) Entity(entity);
+    }
+  }
+
+  void Entity(AcDbEntity* e) {
+    const ArxDb::ObjectData& d = ArxDb::Data(e);
+    if (AcDbProxyEntity* proxy = AcDbProxyEntity::cast(e)) {
+      Start(arxi::ToUtf8(proxy->originalDxfName()), e);
+      Raw(d.classExtras);
+      XData(d.xdata);
+      return;
+    }
+    const char* type = nullptr;
+    const char* marker = nullptr;
+    if (AcDbLine::cast(e)) type = "LINE", marker = "AcDbLine";
+    else if (AcDbCircle::cast(e)) type = "CIRCLE", marker = "AcDbCircle";
+    else if (AcDbPoint::cast(e)) type = "POINT", marker = "AcDbPoint";
+    else if (AcDbText::cast(e)) type = "TEXT", marker = "AcDbText";
+    else if (AcDbPolyline::cast(e)) type = "LWPOLYLINE", marker = "AcDbPolyline";
+    else if (AcDbBlockReference::cast(e)) type = "INSERT", marker = "AcDbBlockReference";
+    else return;  // an entity class of a module: not a type of the file
+    Start(type, e);
+    Group(100, "AcDbEntity");
+    Text(8, ArxDb::Layer(e));
+    if (e->colorIndex() != AcDb::kByLayer) Int(62, e->colorIndex());
+    Raw(d.entityExtras);
+    Group(100, marker);
+    if (AcDbLine* line = AcDbLine::cast(e)) {
+      Point(10, line->startPoint());
+      Point(11, line->endPoint());
+    } else if (AcDbCircle* circle = AcDbCircle::cast(e)) {
+      Point(10, circle->center());
+      Real(40, circle->radius());
+      AcGeVector3d n = circle->normal();
+      if (n != AcGeVector3d::kZAxis) Point(210, n.x, n.y, n.z);
+    } else if (AcDbPoint* point = AcDbPoint::cast(e)) {
+      Point(10, point->position());
+    } else if (AcDbText* text = AcDbText::cast(e)) {
+      Point(10, text->position());
+      Real(40, text->height());
+      Text(1, text->textStringConst());
+      if (text->rotation() != 0) Real(50, text->rotation());
+    } else if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
+      Int(90, pl->numVerts());
+      Int(70, ArxDb::Flags(pl));
+      if (pl->elevation() != 0) Real(38, pl->elevation());
+    } else if (AcDbBlockReference* ref = AcDbBlockReference::cast(e)) {
+      Text(2, ref->blockName());
+      Point(10, ref->position());
+      if (ref->rotation() != 0) Real(50, ref->rotation());
+    }
+    Raw(d.classExtras);
+    if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
+      for (unsigned int i = 0; i < pl->numVerts(); ++i) {
+        AcGePoint2d p;
+        double bulge = 0, w0 = 0, w1 = 0;
+        pl->getPointAt(i, p);
+        pl->getBulgeAt(i, bulge);
+        pl->getWidthsAt(i, w0, w1);
+        Real(10, p.x);
+        Real(20, p.y);
+        if (w0 != 0 || w1 != 0) {
+          Real(40, w0);
+          Real(41, w1);
+        }
+        if (bulge != 0) Real(42, bulge);
+      }
+    }
+    XData(d.xdata);
+  }
+
+  const ArxDb::DatabaseData& d_;
+  bool utf8_;
+  int precision_;
+  std::string out_;
+};
+
+}  // namespace
+
+namespace arxi {
+
+std::string WriteDxf(const AcDbDatabase* db, int precision) { return Writer(db, precision).Run(); }
+
+}  // namespace arxi
