@@ -1,4 +1,8 @@
 // Record-database library of the HVAC application (Recbase640.dll): the C interface.
+//
+// A database is a file of records; a data dictionary file describes the attributes a record may
+// carry: number, element type and element size. A record holds any subset of the dictionary's
+// attributes, each as an array of elements (a single value is an array of one).
 #pragma once
 
 #ifdef RECBASE_EXPORTS
@@ -11,8 +15,44 @@
 extern "C" {
 #endif
 
+// A record as the reading functions hand it out; released with rbreleaserec.
+typedef struct rbrecord rbrecord;
+
 // Switches the library's warning messages on (non-zero) or off (0). Returns the previous mode.
 RBAPI int rbsetwarningmode(int mode);
+
+// Reading.
+// Opens a database with its dictionary; mode 0 reads. A negative handle on failure.
+RBAPI short rbopendatabase(const char* dictionaryPath, const char* databasePath, int mode);
+// Quick-read mode: one sequential pass over the records of the whole file.
+RBAPI int rbbeginquickread(short database);
+RBAPI int rbendquick(short database);
+// The first record, or null when there is none. Records are walked first to next.
+RBAPI rbrecord* rbfirstrec(short database);
+// The record after `record`, or null at the end; `record` stays valid until released.
+RBAPI rbrecord* rbnextrec(short database, rbrecord* record);
+RBAPI void rbreleaserec(rbrecord* record);
+// Copies attribute `attribute` of `record`. *count receives the number of elements copied, 0
+// when the record lacks the attribute. With a buffer, at most `bufferSize` bytes are copied into
+// it and the buffer is returned; without one (null), the library returns an array of its own of
+// *count elements, released with rbreleaseatt. Null when nothing was copied.
+RBAPI void* rbcopyatt(short database, rbrecord* record, int attribute, int* count, void* buffer,
+                      int bufferSize);
+RBAPI void rbreleaseatt(void* attributeData);
+// Closes a database opened for reading or writing; for a written one, everything reaches the
+// file first. 0, or negative when writing failed.
+RBAPI int rbclosedatabase(short database);
+
+// Writing.
+// Creates a database for the dictionary, replacing an existing file. A negative handle on failure.
+RBAPI short rbcreatedatabase(const char* dictionaryPath, const char* databasePath);
+// A new empty record for `database`; released with rbreleaserec.
+RBAPI rbrecord* rbnewrec(short database);
+// Sets attribute `attribute` of `record` to `count` elements read from `data`; the element size
+// comes from the dictionary. 0, or negative for an attribute the dictionary lacks or bad input.
+RBAPI int rbsetatt(short database, rbrecord* record, int attribute, int count, const void* data);
+// Appends `record` to the database; the record stays the caller's. 0, or negative.
+RBAPI int rbappendrec(short database, rbrecord* record);
 
 #ifdef __cplusplus
 }
