@@ -8,6 +8,7 @@
 #include "ReportException.h"
 #include "VornTitle.h"
 #include "ZV_Conn.h"
+#include "ZV_Conn_PipeSelection.h"
 
 namespace {
 // Runs the workflow steps on the session; the first negative result ends the run. The steps
@@ -21,6 +22,8 @@ int RunWorkflow(ZvConn& session) {
   result = session.ExportTransferMedias(session.XmlDocument().FirstChildElement());
   if (result < 0) return result;
   result = session.ExportFloors(session.XmlDocument().FirstChildElement());
+  if (result < 0) return result;
+  result = SelectPipe(session);
   if (result < 0) return result;
   return -1;
 }

@@ -162,6 +162,7 @@ class FakeZentivoServer::ApplicationObject final : public IZentivoLatest {
   STDMETHODIMP movePart(BSTR, LONG*) override { return E_NOTIMPL; }
   STDMETHODIMP manageCalculationDatabase(BSTR request, BSTR* reply, LONG* status) override {
     server.calculationRequests.push_back(FakeText(request));
+    if (server.onCalculationRequest) server.onCalculationRequest(server.calculationRequests.back());
     return server.Answered(server.calculationAnswer, reply, status);
   }
   STDMETHODIMP selectProduct(BSTR, LONG*) override { return E_NOTIMPL; }

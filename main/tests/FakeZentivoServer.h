@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,6 +72,9 @@ class FakeZentivoServer {
   std::vector<std::string> productRequests;
   std::vector<std::string> selectRequests;
   std::vector<std::string> calculationRequests;
+  // Called with each calculation-database request before it is answered: writes the database
+  // that the request names, or notes what the client had done by then.
+  std::function<void(const std::string& request)> onCalculationRequest;
   std::vector<std::pair<LONG, LONG>> binSizes;
   std::vector<BinData> binData;
   std::vector<LONG> binFrees;

@@ -68,9 +68,9 @@ TEST_F(SessionOnSample, CopiesTheProjectListsIntoTheSessionDocument) {
     EXPECT_EQ(
         "<VornhaleZentivo>"
         "<HeatingSystems>"
-        "<System ID=\"HS1\" Name=\"Radiators\" UserCode=\"H1\" Temp_Supply=\"70\" Temp_Return=\"50\" "
+        "<System ID=\"1\" Name=\"Radiators\" UserCode=\"H1\" Temp_Supply=\"70\" Temp_Return=\"50\" "
         "Liquid_ID=\"W\"/>"
-        "<System ID=\"HS2\" Name=\"Air heater\" UserCode=\"H2\" Temp_Supply=\"55\" Temp_Return=\"45\" "
+        "<System ID=\"2\" Name=\"Air heater\" UserCode=\"H2\" Temp_Supply=\"55\" Temp_Return=\"45\" "
         "Liquid_ID=\"EG30\"/>"
         "</HeatingSystems>"
         "<TransferMedias>"

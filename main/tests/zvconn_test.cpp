@@ -162,7 +162,7 @@ TEST_F(Session, ExpansionVesselCommandStartsExportsAndAborts) {
   EXPECT_EQ(1, counts.aborted);
   EXPECT_EQ(0, counts.active);
   EXPECT_EQ("|/Project/Floor[0]/Position", server->attributeReads.back()) << "the floors are read last";
-  EXPECT_EQ("", printed);
+  EXPECT_EQ("\nVornhale: Select return pipe:\n", printed) << "the pick ends with the input";
 
   server->SetAttribute("", "Count(/Project/Heating/System)", "1");  // its attributes are unreadable
   server->attributeReads.clear();

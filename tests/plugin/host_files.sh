@@ -21,8 +21,8 @@ expect_in_order "Command: VORN_expves" "Zentivo project is not open. Please, ope
 # Without the newest interface the host still binds.
 copy_sample
 "$reg_tool" add 'HKCU\Software\Zentivo\ComServer' /v OfferIZentivoLatest /t REG_DWORD /d 0 /f >/dev/null
-run_cad $'VORN_expves\nQUIT' --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" \
+run_cad $'VORN_expves\n\nQUIT' --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" \
   "$work/sample/ground.dxf"
-expect_in_order "Command: VORN_expves" "Command: QUIT"
+expect_in_order "Command: VORN_expves" "Vornhale: Select return pipe:" "Command: QUIT"
 expect_no_text "Can not start application"
 finish

@@ -1,12 +1,14 @@
 # With the HVAC application running on the sample, the command starts its session, copies the
-# project lists and ends cleanly; its temporary folder is gone afterwards.
+# project lists and ends cleanly when the pick is cancelled; its temporary folder is gone
+# afterwards.
 source "$VORN_TEST_LIB"
 
 copy_sample
-run_cad $'VORN_expves\nVORN_expves\nQUIT' --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" \
+run_cad $'VORN_expves\n\nVORN_expves\n\nQUIT' --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" \
   "$work/sample/ground.dxf"
 
-expect_in_order "successfully loaded." "Command: VORN_expves" "Command: VORN_expves" "Command: QUIT"
+expect_in_order "successfully loaded." "Command: VORN_expves" "Vornhale: Select return pipe:" \
+  "Command: VORN_expves" "Vornhale: Select return pipe:" "Command: QUIT"
 expect_no_text "Can not start application"
 expect_no_text "Failed"
 expect_no_text "Error"

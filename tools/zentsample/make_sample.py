@@ -21,13 +21,13 @@ PROJECT = """<?xml version="1.0" encoding="windows-1252"?>
   <Heating>
     <TransferMedia ID="W" Name="Water"/>
     <TransferMedia ID="EG30" Name="Ethylene glycol 30%"/>
-    <System ID="HS1" Name="Radiators" UserCode="H1" LiquidID="W" TempSupply="70" TempReturn="50"
+    <System ID="1" Name="Radiators" UserCode="H1" LiquidID="W" TempSupply="70" TempReturn="50"
             SupplyTypeID="20" ReturnTypeID="21"/>
-    <System ID="HS2" Name="Air heater" UserCode="H2" LiquidID="EG30" TempSupply="55" TempReturn="45"
+    <System ID="2" Name="Air heater" UserCode="H2" LiquidID="EG30" TempSupply="55" TempReturn="45"
             SupplyTypeID="20" ReturnTypeID="21"/>
   </Heating>
   <Cooling>
-    <System ID="CS1" Name="Fan coils" UserCode="K1" LiquidID="W" TempSupply="6" TempReturn="12"
+    <System ID="3" Name="Fan coils" UserCode="K1" LiquidID="W" TempSupply="6" TempReturn="12"
             SupplyTypeID="30" ReturnTypeID="31"/>
   </Cooling>
   <Products>
@@ -60,42 +60,55 @@ def part(h, at, type_, system=None, side=None, litres=None, package=None, conns=
     return ("POINT" if type_ in (90, 99) else "CIRCLE", h, [at], data)
 
 
+# System ids are whole numbers, as the application numbers its systems: 1 is HS1 (radiators),
+# 2 is HS2 (air heater), 3 is CS1 (fan coils).
+HS1, HS2, CS1 = "1", "2", "3"
+
 GROUND = [
     # HS1: boiler package (boiler and its untyped fitting), supply up to the first floor.
-    part("100", (1000, 1000, 0), 92, "HS1", "SUPPLY", litres=25.0, package="PKB", conns=["101", "105"]),
-    part("10A", (1000, 1000, 500), 90, "HS1", "SUPPLY", package="PKB"),
-    pipe("101", (1000, 1000, 500), (5000, 1000, 500), "HS1", "SUPPLY", 20.0, ["100", "102"]),
-    part("102", (5000, 1000, 500), 69, "HS1", "SUPPLY", conns=["101", "103"]),
-    pipe("103", (5000, 1000, 500), (5000, 1000, 3000), "HS1", "SUPPLY", 20.0, ["102", "110"]),
-    part("110", (5000, 1000, 3000), 99, "HS1", "SUPPLY", conns=["103"], node=("upper.dxf", "210")),
+    part("100", (1000, 1000, 300), 92, HS1, "SUPPLY", litres=25.0, package="PKB", conns=["101", "105"]),
+    part("10A", (1000, 1000, 500), 90, HS1, "SUPPLY", package="PKB"),
+    pipe("101", (1000, 1000, 500), (5000, 1000, 500), HS1, "SUPPLY", 20.0, ["100", "102"]),
+    part("102", (5000, 1000, 500), 69, HS1, "SUPPLY", conns=["101", "103"]),
+    pipe("103", (5000, 1000, 500), (5000, 1000, 3000), HS1, "SUPPLY", 20.0, ["102", "110"]),
+    part("110", (5000, 1000, 3000), 99, HS1, "SUPPLY", conns=["103"], node=("upper.dxf", "210")),
     # HS1 return from the first floor, with a radiator on a branch.
-    part("111", (5200, 1000, 3000), 99, "HS1", "RETURN", conns=["104"], node=("upper.dxf", "211")),
-    pipe("104", (5200, 1000, 3000), (5200, 1000, 300), "HS1", "RETURN", 20.0, ["111", "106"]),
-    part("106", (5200, 1000, 300), 69, "HS1", "RETURN", conns=["104", "107"]),
-    pipe("107", (5200, 1000, 300), (3000, 1000, 300), "HS1", "RETURN", 20.0, ["106", "108"]),
-    part("108", (3000, 1000, 300), 82, "HS1", "RETURN", conns=["107", "105", "109"]),
-    pipe("105", (3000, 1000, 300), (1000, 1000, 300), "HS1", "RETURN", 20.0, ["108", "100"]),
-    pipe("109", (3000, 1000, 300), (3000, 3000, 300), "HS1", "RETURN", 15.0, ["108", "10B"]),
-    part("10B", (3000, 3000, 300), 93, "HS1", "RETURN", litres=10.0, conns=["109", "0"]),
-    # HS2 (glycol): heat exchanger package and an air heater.
-    part("120", (8000, 250, 2500), 92, "HS2", "SUPPLY", litres=3.0, package="PKH", conns=["121", "122"]),
-    part("12A", (8000, 250, 2500), 90, "HS2", "SUPPLY", package="PKH"),
-    pipe("121", (8000, 0, 2500), (12000, 0, 2500), "HS2", "SUPPLY", 25.0, ["120", "123"]),
-    part("123", (12000, 250, 2500), 91, "HS2", "SUPPLY", litres=5.0, conns=["121", "122"]),
-    pipe("122", (12000, 500, 2500), (8000, 500, 2500), "HS2", "RETURN", 25.0, ["123", "120"]),
+    part("111", (5200, 1000, 3000), 99, HS1, "RETURN", conns=["104"], node=("upper.dxf", "211")),
+    pipe("104", (5200, 1000, 3000), (5200, 1000, 300), HS1, "RETURN", 20.0, ["111", "106"]),
+    part("106", (5200, 1000, 300), 69, HS1, "RETURN", conns=["104", "107"]),
+    pipe("107", (5200, 1000, 300), (3000, 1000, 300), HS1, "RETURN", 20.0, ["106", "108"]),
+    part("108", (3000, 1000, 300), 82, HS1, "RETURN", conns=["107", "105", "109"]),
+    pipe("105", (3000, 1000, 300), (1000, 1000, 300), HS1, "RETURN", 20.0, ["108", "100"]),
+    pipe("109", (3000, 1000, 300), (3000, 3000, 300), HS1, "RETURN", 15.0, ["108", "10B"]),
+    part("10B", (3000, 3000, 300), 93, HS1, "RETURN", litres=10.0, conns=["109", "0"]),
+    # HS2 (glycol): heat exchanger package at 500, up to an air heater under the ceiling and back.
+    part("120", (8000, 250, 500), 92, HS2, "SUPPLY", litres=3.0, package="PKH", conns=["121", "127"]),
+    part("12A", (8000, 250, 500), 90, HS2, "SUPPLY", package="PKH"),
+    pipe("121", (8000, 0, 500), (8000, 0, 2500), HS2, "SUPPLY", 25.0, ["120", "124"]),
+    part("124", (8000, 0, 2500), 69, HS2, "SUPPLY", conns=["121", "125"]),
+    pipe("125", (8000, 0, 2500), (12000, 0, 2500), HS2, "SUPPLY", 25.0, ["124", "123"]),
+    part("123", (12000, 250, 2500), 91, HS2, "SUPPLY", litres=5.0, conns=["125", "122"]),
+    pipe("122", (12000, 500, 2500), (8000, 500, 2500), HS2, "RETURN", 25.0, ["123", "126"]),
+    part("126", (8000, 500, 2500), 69, HS2, "RETURN", conns=["122", "127"]),
+    pipe("127", (8000, 500, 2500), (8000, 500, 500), HS2, "RETURN", 25.0, ["126", "120"]),
 ]
 
 UPPER = [
-    # HS1 on the first floor: the two nodes back to the ground floor and a radiator.
-    part("210", (5000, 1000, 0), 99, "HS1", "SUPPLY", conns=["201"], node=("ground.dxf", "110")),
-    part("211", (5200, 1000, 0), 99, "HS1", "RETURN", conns=["202"], node=("ground.dxf", "111")),
-    pipe("201", (5000, 1000, 0), (5000, 4000, 0), "HS1", "SUPPLY", 16.0, ["210", "203"]),
-    part("203", (5100, 4000, 0), 93, "HS1", "RETURN", litres=15.0, conns=["201", "202"]),
-    pipe("202", (5200, 4000, 0), (5200, 1000, 0), "HS1", "RETURN", 16.0, ["203", "211"]),
+    # HS1 on the first floor: the two nodes back to the ground floor, a riser to 2400 and a
+    # high-level radiator.
+    part("210", (5000, 1000, 0), 99, HS1, "SUPPLY", conns=["201"], node=("ground.dxf", "110")),
+    part("211", (5200, 1000, 0), 99, HS1, "RETURN", conns=["206"], node=("ground.dxf", "111")),
+    pipe("201", (5000, 1000, 0), (5000, 1000, 2400), HS1, "SUPPLY", 16.0, ["210", "204"]),
+    part("204", (5000, 1000, 2400), 69, HS1, "SUPPLY", conns=["201", "205"]),
+    pipe("205", (5000, 1000, 2400), (5000, 4000, 2400), HS1, "SUPPLY", 16.0, ["204", "203"]),
+    part("203", (5100, 4000, 2400), 93, HS1, "RETURN", litres=15.0, conns=["205", "202"]),
+    pipe("202", (5200, 4000, 2400), (5200, 4000, 0), HS1, "RETURN", 16.0, ["203", "207"]),
+    part("207", (5200, 4000, 0), 69, HS1, "RETURN", conns=["202", "206"]),
+    pipe("206", (5200, 4000, 0), (5200, 1000, 0), HS1, "RETURN", 16.0, ["207", "211"]),
     # CS1: a fan coil loop under the ceiling.
-    pipe("220", (0, 8000, 2700), (6000, 8000, 2700), "CS1", "SUPPLY", 20.0, ["222", "0"]),
-    pipe("221", (6000, 8200, 2700), (0, 8200, 2700), "CS1", "RETURN", 20.0, ["222", "0"]),
-    part("222", (6000, 8100, 2700), 91, "CS1", "SUPPLY", litres=2.0, conns=["220", "221"]),
+    pipe("220", (0, 8000, 2700), (6000, 8000, 2700), CS1, "SUPPLY", 20.0, ["222", "0"]),
+    pipe("221", (6000, 8200, 2700), (0, 8200, 2700), CS1, "RETURN", 20.0, ["222", "0"]),
+    part("222", (6000, 8100, 2700), 91, CS1, "SUPPLY", litres=2.0, conns=["220", "221"]),
 ]
 
 

@@ -18,6 +18,16 @@ extern "C" {
 // A record as the reading functions hand it out; released with rbreleaserec.
 typedef struct rbrecord rbrecord;
 
+// Negative results: the handle that rbopendatabase and rbcreatedatabase give on failure, and the
+// result of the other calls. rblasterror tells what failed in a sentence.
+#define RB_ERR_ARGUMENT (-1)    // a null pointer, a negative count, an unknown mode or index
+#define RB_ERR_HANDLE (-2)      // no open database has this handle, or the record is not a live one
+#define RB_ERR_DICTIONARY (-3)  // the dictionary cannot be read or parsed, or lacks the attribute
+#define RB_ERR_FILE (-4)        // the database file cannot be opened, mapped, read or written
+#define RB_ERR_FORMAT (-5)      // the file is no database of this version, or is truncated or damaged
+#define RB_ERR_TOO_MANY (-6)    // as many databases are open as the library keeps (64)
+#define RB_ERR_MODE (-7)        // a reading call on a database being written, or the reverse
+
 // Switches the library's warning messages on (non-zero) or off (0). Returns the previous mode.
 RBAPI int rbsetwarningmode(int mode);
 
@@ -53,6 +63,22 @@ RBAPI rbrecord* rbnewrec(short database);
 RBAPI int rbsetatt(short database, rbrecord* record, int attribute, int count, const void* data);
 // Appends `record` to the database; the record stays the caller's. 0, or negative.
 RBAPI int rbappendrec(short database, rbrecord* record);
+
+// Describing and diagnosing, for tools.
+// The number of attributes in the database's dictionary, or negative.
+RBAPI int rbattcount(short database);
+// Attribute `index` (0 to rbattcount - 1) of the dictionary, in the dictionary's order: its number
+// and its name (cut to nameSize - 1 characters and terminated). 0, or negative.
+RBAPI int rbattinfo(short database, int index, int* number, char* name, int nameSize);
+// The values of attribute `attribute` of `record` as text for people, decoded by the dictionary's
+// type, cut to textSize - 1 characters and terminated. The length of the whole text, 0 (and an
+// empty text) when the record lacks the attribute, or negative.
+RBAPI int rbformatatt(short database, rbrecord* record, int attribute, char* text, int textSize);
+// The result of the calling thread's last failed call (0 when the last call succeeded) and, when
+// `text` is given, the sentence that says what failed. A walk that ends early because a record is
+// damaged leaves its reason here, while a walk that reaches the last record leaves 0.
+// rbreleaserec and rbreleaseatt leave it as it was unless they fail.
+RBAPI int rblasterror(char* text, int textSize);
 
 #ifdef __cplusplus
 }

@@ -123,8 +123,8 @@ class ApplicationObject final : public IZentivoLatest {
   HRESULT STDMETHODCALLTYPE createPart(BSTR, BSTR* reply, LONG* status) override {
     return RefuseRequest(reply, status, "CreatePart");
   }
-  HRESULT STDMETHODCALLTYPE selectPart(BSTR, BSTR* reply, LONG* status) override {
-    return RefuseRequest(reply, status, "SelectPart");
+  HRESULT STDMETHODCALLTYPE selectPart(BSTR request, BSTR* reply, LONG* status) override {
+    return Answer(request, reply, status, &ZentivoHost::SelectPart);
   }
   HRESULT STDMETHODCALLTYPE reserved17(BSTR, LONG* status) override { return Refuse(status, "This method is not available."); }
   HRESULT STDMETHODCALLTYPE createConnectionStub(BSTR, BSTR* reply, LONG* status) override {
@@ -158,8 +158,8 @@ class ApplicationObject final : public IZentivoLatest {
   }
 
   // IZentivo201011
-  HRESULT STDMETHODCALLTYPE manageCalculationDatabase(BSTR, BSTR* reply, LONG* status) override {
-    return RefuseRequest(reply, status, "ManageCalculationDatabase");
+  HRESULT STDMETHODCALLTYPE manageCalculationDatabase(BSTR request, BSTR* reply, LONG* status) override {
+    return Answer(request, reply, status, &ZentivoHost::ManageCalculationDatabase);
   }
   HRESULT STDMETHODCALLTYPE selectProduct(BSTR, LONG* status) override {
     return Refuse(status, "The SelectProduct request is not available in this version of Zentivo.");
@@ -177,6 +177,15 @@ class ApplicationObject final : public IZentivoLatest {
     if (status == nullptr) return E_POINTER;
     *status = m_host.Fail(kNotAvailable, text);
     return S_OK;
+  }
+  // A request with a reply text.
+  HRESULT Answer(BSTR request, BSTR* reply, LONG* status,
+                 long (ZentivoHost::*carryOut)(const std::string&, std::string&)) {
+    if (reply == nullptr || status == nullptr) return E_POINTER;
+    std::string text;
+    *status = (m_host.*carryOut)(BstrToAnsi(request), text);
+    *reply = AnsiToBstr(text);
+    return *reply != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT RefuseRequest(BSTR* reply, LONG* status, const char* what) {
     if (reply == nullptr || status == nullptr) return E_POINTER;

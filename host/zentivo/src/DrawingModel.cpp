@@ -135,6 +135,7 @@ void DrawingModel::Build(const DrawingSnapshot& snapshot, const std::function<vo
   m_parts.clear();
   m_packages.clear();
   m_systems.clear();
+  m_order.clear();
   m_parts.reserve(snapshot.entities.size());
   for (const EntitySnapshot& entity : snapshot.entities) {
     if (entity.xdata.empty()) continue;
@@ -151,6 +152,7 @@ void DrawingModel::Build(const DrawingSnapshot& snapshot, const std::function<vo
         if (v.size() >= 2) {
           part.length = Distance(v[0], v[1]);
           part.position = {(v[0].x + v[1].x) / 2, (v[0].y + v[1].y) / 2, (v[0].z + v[1].z) / 2};
+          part.ends = {v[0], v[1]};
         }
         break;
       case EntityKind::kPolyline:
@@ -158,7 +160,10 @@ void DrawingModel::Build(const DrawingSnapshot& snapshot, const std::function<vo
           part.length += ArcLength(v[i], v[i + 1], i < entity.bulges.size() ? entity.bulges[i] : 0.0);
         if (entity.closed && v.size() > 2)
           part.length += ArcLength(v.back(), v.front(), v.size() <= entity.bulges.size() ? entity.bulges[v.size() - 1] : 0.0);
-        if (!v.empty()) part.position = v[0];
+        if (!v.empty()) {
+          part.position = v[0];
+          part.ends = {v.front(), entity.closed ? v.front() : v.back()};
+        }
         break;
       default:
         if (!v.empty()) part.position = v[0];
@@ -173,10 +178,19 @@ void DrawingModel::Build(const DrawingSnapshot& snapshot, const std::function<vo
       SystemShare& share = m_systems[Lower(part.systemId)];
       share.pipeWater += part.length * kPi * (part.innerDiameter / 2.0) * (part.innerDiameter / 2.0);
       share.componentWater += part.waterContent;
+      share.parts.push_back(part.handle);
       if (!part.nodeDrawing.empty()) share.nodeDrawings.emplace(Lower(part.nodeDrawing), part.nodeDrawing);
     }
   }
   for (auto& package : m_packages) std::sort(package.second.begin(), package.second.end());
+  for (auto& system : m_systems) std::sort(system.second.parts.begin(), system.second.parts.end());
+  m_order.reserve(m_parts.size());
+  for (const auto& part : m_parts) m_order.push_back(part.first);
+  std::sort(m_order.begin(), m_order.end());
+}
+
+void DrawingModel::ForEachPart(const std::function<void(const Part&)>& visit) const {
+  for (std::uint64_t handle : m_order) visit(m_parts.at(handle));
 }
 
 const Part* DrawingModel::FindPart(std::uint64_t handle) const {

@@ -27,6 +27,8 @@ struct Part {
   double waterContent = 0.0;   // mm3 of a component (litres in the extended data)
   double length = 0.0;         // mm, from the line geometry
   Point3 position;             // WCS
+  // A line's start and end, a polyline's first and last vertex; empty for other entities.
+  std::vector<Point3> ends;
   std::vector<std::uint64_t> connections;  // 0: open
   std::string packageId;
   // A connection node names its partner in another drawing of the project.
@@ -37,6 +39,7 @@ struct Part {
 struct SystemShare {
   double pipeWater = 0.0;       // mm3
   double componentWater = 0.0;  // mm3
+  std::vector<std::uint64_t> parts;  // handles of the system's parts, ascending
   // Drawings that the system's connection nodes lead to, by DrawingKey, with the file as written.
   std::map<std::string, std::string> nodeDrawings;
 };
@@ -54,11 +57,14 @@ class DrawingModel {
   const std::vector<std::uint64_t>* PackageParts(const std::string& packageId) const;
   // What the drawing holds of the system (by id in any letter case); null when nothing.
   const SystemShare* Share(const std::string& systemId) const;
+  // Calls `visit` for every part in ascending order of handle.
+  void ForEachPart(const std::function<void(const Part&)>& visit) const;
 
  private:
   std::string m_fileName;
   std::string m_projectName;
   std::unordered_map<std::uint64_t, Part> m_parts;
+  std::vector<std::uint64_t> m_order;  // the handles, ascending
   std::unordered_map<std::string, std::vector<std::uint64_t>> m_packages;
   std::unordered_map<std::string, SystemShare> m_systems;
 };

@@ -15,6 +15,7 @@ void ProjectWorkspace::Open(const DrawingSnapshot& drawing, DrawingFileReader* r
   m_project.reset();
   m_projectPath.clear();
   m_others.clear();
+  m_otherErrors.clear();
   m_volumes.clear();
   m_drawing.Build(drawing, m_report);
   const std::string name = Trim(drawing.projectName);
@@ -41,12 +42,15 @@ std::string ProjectWorkspace::ResolveDrawingPath(const std::string& file) const 
   return ResolveRelative(folder, file);
 }
 
-const DrawingModel* ProjectWorkspace::OtherDrawing(const std::string& file) {
+const DrawingModel* ProjectWorkspace::OtherDrawing(const std::string& file, std::string* why) {
   const std::string path = ResolveDrawingPath(file);
   const std::string key = Lower(path);
   if (key == Lower(m_drawing.fileName())) return &m_drawing;
   auto found = m_others.find(key);
-  if (found != m_others.end()) return found->second.get();
+  if (found != m_others.end()) {
+    if (found->second == nullptr && why != nullptr) *why = m_otherErrors[key];
+    return found->second.get();
+  }
   std::unique_ptr<DrawingModel> model;
   DrawingSnapshot snapshot;
   std::string error = "no reader for drawing files";
@@ -54,8 +58,11 @@ const DrawingModel* ProjectWorkspace::OtherDrawing(const std::string& file) {
     if (snapshot.fileName.empty()) snapshot.fileName = path;
     model = std::make_unique<DrawingModel>();
     model->Build(snapshot, m_report);
-  } else if (m_report) {
-    m_report("The drawing " + path + " cannot be read: " + error + ". Its parts are left out.");
+  } else {
+    const std::string sentence = "The drawing " + path + " cannot be read: " + error + ".";
+    m_otherErrors[key] = sentence;
+    if (why != nullptr) *why = sentence;
+    if (m_report) m_report(sentence.substr(0, sentence.size() - 1) + ". Its parts are left out.");
   }
   const DrawingModel* result = model.get();
   m_others.emplace(key, std::move(model));

@@ -42,8 +42,9 @@ class ProjectWorkspace {
   double SystemVolume(const std::string& systemId);
 
   // Another drawing by its file name as a node writes it (relative to the project's folder),
-  // read on first use; null when it cannot be read (reported once).
-  const DrawingModel* OtherDrawing(const std::string& file);
+  // read on first use; null when it cannot be read (reported once), with the sentence in
+  // `error` when given.
+  const DrawingModel* OtherDrawing(const std::string& file, std::string* error = nullptr);
 
  private:
   std::string ResolveDrawingPath(const std::string& file) const;
@@ -54,6 +55,7 @@ class ProjectWorkspace {
   std::unique_ptr<ProjectModel> m_project;
   std::string m_projectPath;
   std::unordered_map<std::string, std::unique_ptr<DrawingModel>> m_others;  // by lower-case path
+  std::unordered_map<std::string, std::string> m_otherErrors;                // why one is null
   std::unordered_map<std::string, double> m_volumes;                        // by lower-case system id
 };
 

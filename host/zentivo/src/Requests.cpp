@@ -3,6 +3,7 @@
 
 #include <tinyxml2.h>
 
+#include "PartTypes.h"
 #include "Text.h"
 
 namespace zent {
@@ -168,6 +169,123 @@ bool ReadProductData(const XMLElement* root, ProductDataRequest& r, std::string&
   return true;
 }
 
+// A whole number of any sign that fits 32 bits.
+bool LeafWhole(const XMLElement* e, long& value, std::string& error) {
+  std::string text;
+  if (!LeafText(e, text, error)) return false;
+  long long number;
+  if (!ParseInteger(text, number) || number < -2147483647LL - 1 || number > 2147483647LL) {
+    error = "<" + Name(e) + "> is not a whole number: '" + text + "'";
+    return false;
+  }
+  value = static_cast<long>(number);
+  return true;
+}
+
+// The single child `name` that must be there.
+bool Required(const XMLElement* parent, const char* name, const XMLElement*& child, std::string& error) {
+  if (!Single(parent, name, child, error)) return false;
+  if (child == nullptr) {
+    error = "<" + Name(parent) + "> has no <" + name + ">";
+    return false;
+  }
+  return true;
+}
+
+bool ReadPartType(const XMLElement* type, SelectPartRequest& r, std::string& error) {
+  if (!OnlyChildren(type, {"ID", "Define"}, error)) return false;
+  const XMLElement* id;
+  const XMLElement* define;
+  if (!Single(type, "ID", id, error) || !Single(type, "Define", define, error)) return false;
+  if (id == nullptr && define == nullptr) {
+    error = "the part's <Type> holds neither <ID> nor <Define>";
+    return false;
+  }
+  if (id != nullptr && !LeafWhole(id, r.partTypeId, error)) return false;
+  if (define != nullptr) {
+    std::string name;
+    if (!RequiredText(type, "Define", name, error)) return false;
+    const long number = PartTypeFromDefine(name);
+    if (number < 0) {
+      error = "<Define> " + name + " is not a part type";
+      return false;
+    }
+    if (id != nullptr && number != r.partTypeId) {
+      error = "<Define> " + name + " is not the part type " + std::to_string(r.partTypeId) + " of <ID>";
+      return false;
+    }
+    r.partTypeId = number;
+  }
+  r.byPartType = true;
+  return true;
+}
+
+bool ReadSelectPart(const XMLElement* root, SelectPartRequest& r, std::string& error) {
+  if (!OnlyChildren(root, {"Method", "Filter"}, error) || !RequiredText(root, "Method", r.method, error)) return false;
+  const XMLElement* filter;
+  if (!Single(root, "Filter", filter, error)) return false;
+  if (filter == nullptr) return true;
+  const XMLElement* part;
+  if (!OnlyChildren(filter, {"Part"}, error) || !Required(filter, "Part", part, error)) return false;
+  if (!OnlyChildren(part, {"System", "Type"}, error)) return false;
+  const XMLElement* system;
+  const XMLElement* type;
+  if (!Single(part, "System", system, error) || !Single(part, "Type", type, error)) return false;
+  if (system != nullptr) {
+    if (!OnlyChildren(system, {"ID", "Type"}, error)) return false;
+    const XMLElement* id;
+    const XMLElement* systemType;
+    if (!Single(system, "ID", id, error) || !Single(system, "Type", systemType, error)) return false;
+    if (id != nullptr) {
+      if (!RequiredText(system, "ID", r.systemId, error)) return false;
+      r.bySystemId = true;
+    }
+    if (systemType != nullptr) {
+      const XMLElement* typeId;
+      if (!OnlyChildren(systemType, {"ID"}, error) || !Required(systemType, "ID", typeId, error) ||
+          !LeafWhole(typeId, r.systemTypeId, error))
+        return false;
+      r.bySystemType = true;
+    }
+  }
+  return type == nullptr || ReadPartType(type, r, error);
+}
+
+bool ReadCalculation(const XMLElement* root, CalculationRequest& r, std::string& error) {
+  if (!OnlyChildren(root, {"Function", "FilePathName", "FollowConnectionNodesToOtherDrawings", "Systems"}, error))
+    return false;
+  const XMLElement* function;
+  if (!Required(root, "Function", function, error) || !OnlyChildren(function, {"Name"}, error) ||
+      !RequiredText(function, "Name", r.function, error))
+    return false;
+  const XMLElement* path;
+  if (!Single(root, "FilePathName", path, error)) return false;
+  if (path != nullptr && !LeafText(path, r.filePath, error)) return false;
+  const XMLElement* follow;
+  if (!Single(root, "FollowConnectionNodesToOtherDrawings", follow, error)) return false;
+  if (follow != nullptr) {
+    long flag = 0;
+    if (!LeafWhole(follow, flag, error)) return false;
+    if (flag != 0 && flag != 1) {
+      error = "<FollowConnectionNodesToOtherDrawings> is " + std::to_string(flag) + ", neither 0 nor 1";
+      return false;
+    }
+    r.followNodes = flag == 1;
+  }
+  const XMLElement* systems;
+  if (!Single(root, "Systems", systems, error)) return false;
+  if (systems == nullptr) return true;
+  if (!OnlyChildren(systems, {"System"}, error)) return false;
+  for (const XMLElement* e = systems->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const XMLElement* id;
+    long number = 0;
+    if (!OnlyChildren(e, {"ID"}, error) || !Required(e, "ID", id, error) || !LeafWhole(id, number, error))
+      return false;
+    r.systems.push_back(number);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseRequest(const std::string& text, Request& request, std::string& error) {
@@ -181,20 +299,24 @@ bool ParseRequest(const std::string& text, Request& request, std::string& error)
   }
   const XMLElement* root = document.RootElement();
   const std::string name = root != nullptr ? Name(root) : "";
+  std::string reason;
   if (EqualNoCase(name, "SelectPart")) {
     request.kind = RequestKind::kSelectPart;
-    return true;
+    if (ReadSelectPart(root, request.selection, reason)) return true;
+    error = "The SelectPart request is not understood: " + reason + ".";
+    return false;
   }
   if (EqualNoCase(name, "ManageCalculationDatabase")) {
     request.kind = RequestKind::kManageCalculationDatabase;
-    return true;
+    if (ReadCalculation(root, request.calculation, reason)) return true;
+    error = "The ManageCalculationDatabase request is not understood: " + reason + ".";
+    return false;
   }
   if (!EqualNoCase(name, "ManageProductData")) {
     error = "The request <" + name + "> is not understood.";
     return false;
   }
   request.kind = RequestKind::kManageProductData;
-  std::string reason;
   if (!ReadProductData(root, request.product, reason)) {
     error = "The ManageProductData request is not understood: " + reason + ".";
     return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zent {
 
@@ -20,16 +21,38 @@ struct ProductDataRequest {
   std::string scalingMethod;  // <symbol><ScalingMethod>
 };
 
+// <SelectPart>: the parts of the open drawing that pass the filter. A piece of the filter that
+// the request leaves out passes every part.
+struct SelectPartRequest {
+  std::string method;          // <Method>: ALL
+  bool bySystemId = false;     // <Filter><Part><System><ID>
+  std::string systemId;
+  bool bySystemType = false;   // <Filter><Part><System><Type><ID>
+  long systemTypeId = 0;
+  bool byPartType = false;     // <Filter><Part><Type><ID> and/or <Define>
+  long partTypeId = 0;
+};
+
+// <ManageCalculationDatabase>: write the calculation database of systems into a file.
+struct CalculationRequest {
+  std::string function;      // <Function><Name>: Create
+  std::string filePath;      // <FilePathName>, a Windows path; "" when not given
+  bool followNodes = false;  // <FollowConnectionNodesToOtherDrawings>: 0 or 1
+  std::vector<long> systems; // <Systems><System><ID>: whole numbers, in request order
+};
+
 enum class RequestKind { kManageProductData, kSelectPart, kManageCalculationDatabase };
 
 struct Request {
   RequestKind kind = RequestKind::kManageProductData;
-  ProductDataRequest product;  // for kManageProductData
+  ProductDataRequest product;      // for kManageProductData
+  SelectPartRequest selection;     // for kSelectPart
+  CalculationRequest calculation;  // for kManageCalculationDatabase
 };
 
 // False with a sentence saying what is wrong: not well-formed XML, an unknown request, or a
-// product request with a missing, repeated or unknown element or a bad number. Element names
-// are taken in any letter case; texts are trimmed.
+// request with a missing, repeated or unknown element or a bad number. Element names are taken
+// in any letter case; texts are trimmed; entities are decoded.
 bool ParseRequest(const std::string& text, Request& request, std::string& error);
 
 }  // namespace zent

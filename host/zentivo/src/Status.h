@@ -14,6 +14,7 @@ enum Status : long {
   kBinVariable = 7,     // a bin variable refused the call
   kBadRequest = 8,      // a request that is not well-formed or not understood
   kNotAvailable = 9,    // a request that this server does not carry out
+  kFileFailure = 10,    // a file that a request needs cannot be read or written
 };
 
 }  // namespace zent

@@ -1,6 +1,9 @@
 // The state behind the automation objects.
 #include "ZentivoHost.h"
 
+#include "CalculationDatabase.h"
+#include "CalculationNetwork.h"
+#include "PartSelection.h"
 #include "PathResolver.h"
 #include "Status.h"
 #include "Text.h"
@@ -91,6 +94,41 @@ long ZentivoHost::ManageProductData(const std::string& text) {
         return Fail(kBadRequest, "The user code " + product.userCode + " is already in use in the QPD class " +
                                      qpdClass->name + ".");
   m_products.push_back(product);
+  return kOk;
+}
+
+long ZentivoHost::SelectPart(const std::string& text, std::string& reply) {
+  reply.clear();
+  Request request;
+  std::string error;
+  if (!ParseRequest(text, request, error)) return Fail(kBadRequest, error);
+  if (request.kind != RequestKind::kSelectPart) return Fail(kBadRequest, "selectPart takes a SelectPart request.");
+  long status = kOk;
+  if (!SelectParts(Workspace(), request.selection, reply, status, error)) return Fail(status, error);
+  return kOk;
+}
+
+long ZentivoHost::ManageCalculationDatabase(const std::string& text, std::string& reply) {
+  reply.clear();
+  Request request;
+  std::string error;
+  if (!ParseRequest(text, request, error)) return Fail(kBadRequest, error);
+  if (request.kind != RequestKind::kManageCalculationDatabase)
+    return Fail(kBadRequest, "manageCalculationDatabase takes a ManageCalculationDatabase request.");
+  const CalculationRequest& calculation = request.calculation;
+  if (!EqualNoCase(calculation.function, "Create"))
+    return Fail(kNotAvailable, "The ManageCalculationDatabase function " + calculation.function +
+                                   " is not available; Create is.");
+  if (calculation.filePath.empty())
+    return Fail(kBadRequest, "The ManageCalculationDatabase request names no file (<FilePathName>).");
+  if (calculation.systems.empty())
+    return Fail(kBadRequest, "The ManageCalculationDatabase request names no system (<Systems><System><ID>).");
+  std::vector<CalculationRecord> records;
+  long status = kOk;
+  if (!GatherCalculationRecords(Workspace(), calculation, records, status, error)) return Fail(status, error);
+  if (!WriteCalculationDatabase(m_calcDictionary, calculation.filePath, records, error))
+    return Fail(kFileFailure, error);
+  reply = std::to_string(records.size());
   return kOk;
 }
 

@@ -30,6 +30,9 @@ class ZentivoHost {
   ZentivoHost(const HostSettings& settings, std::unique_ptr<DrawingProvider> provider, Reporter report);
 
   const HostSettings& settings() const { return m_settings; }
+  // The data dictionary that calculation databases are written with (a Windows path).
+  void SetCalculationDictionary(const std::string& path) { m_calcDictionary = path; }
+  const std::string& calculationDictionary() const { return m_calcDictionary; }
 
   // Reads the open drawing and its project anew.
   void Reload();
@@ -42,6 +45,10 @@ class ZentivoHost {
   long SetBinVariableData(long number, long offset, const std::string& hex);
   long FreeBinVariable(long number);
   long ManageProductData(const std::string& request);
+  // reply: the selected parts' handles, ascending, separated by blanks.
+  long SelectPart(const std::string& request, std::string& reply);
+  // reply: the number of records written.
+  long ManageCalculationDatabase(const std::string& request, std::string& reply);
   // A request kind that this server does not carry out.
   long NotAvailable(const std::string& what);
   long Fail(long status, const std::string& text);
@@ -53,6 +60,7 @@ class ZentivoHost {
 
  private:
   HostSettings m_settings;
+  std::string m_calcDictionary;
   std::unique_ptr<DrawingProvider> m_provider;
   Reporter m_report;
   const void* m_loadedDrawing = nullptr;

@@ -15,6 +15,7 @@
 #include "ComRegistration.h"
 #include "ComServer.h"
 #include "ComText.h"
+#include "FileText.h"
 #include "HostSettings.h"
 #include "PrintCommand.h"
 #include "ZentivoHost.h"
@@ -23,6 +24,7 @@ namespace {
 
 const ACHAR kCommandGroup[] = ACRX_T("ZENTIVO_CMDS");
 const char kModuleFileName[] = "Zentivo.arx";
+const char kDictionaryFileName[] = "ZentDUC.ddq";
 
 std::unique_ptr<zent::ZentivoHost> g_host;
 bool g_oleStarted = false;
@@ -63,6 +65,8 @@ AcRx::AppRetCode Start(void* appId) {
   g_host->Reload();
   std::string error;
   const std::string path = OwnPath(appId);
+  // Calculation databases are written with the dictionary installed beside the module.
+  g_host->SetCalculationDictionary(zent::FolderOf(path) + kDictionaryFileName);
   if (path.empty() || !zent::RegisterComClasses(path, error) || !zent::StartComServer(*g_host, error)) {
     Report("The automation server cannot be started: " + (path.empty() ? "the module's path is unknown" : error) + ".");
     Shutdown();

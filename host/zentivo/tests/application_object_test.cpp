@@ -123,12 +123,45 @@ TEST_F(Application, RefusesNullOutPointersAndSaysWhatIsNotAvailable) {
   EXPECT_EQ(E_POINTER, app->getErrorText(nullptr));
   EXPECT_EQ(E_POINTER, app->setBinVariableSize(0, 1, nullptr));
   EXPECT_EQ(E_POINTER, app->manageProductData(nullptr, nullptr));
+  EXPECT_EQ(E_POINTER, app->selectPart(nullptr, nullptr, &status));
   EXPECT_EQ(S_OK, app->selectPart(nullptr, &value.value, &status));
+  EXPECT_EQ(kBadRequest, status) << "an empty request";
+  Bstr created;
+  EXPECT_EQ(S_OK, app->createPart(nullptr, &created.value, &status));
   EXPECT_EQ(kNotAvailable, status);
   EXPECT_EQ(S_OK, app->setPartAtt(nullptr, path.value, nullptr, &status));
   EXPECT_EQ(kNotAvailable, status);
   EXPECT_EQ(S_OK, app->manageProductData(nullptr, &status));
   EXPECT_EQ(kBadRequest, status);
+}
+
+TEST_F(Application, AnswersTheRequestsWithReplies) {
+  Make(HostSettings());
+  Bstr select(
+      "<SelectPart><Method>ALL</Method><Filter><Part><System><ID>HS1</ID><Type><ID>20</ID></Type></System>"
+      "<Type><Define>EWAPART_UNTYPEDFITTING</Define></Type></Part></Filter></SelectPart>");
+  Bstr reply;
+  LONG status = -1;
+  EXPECT_EQ(S_OK, Base()->selectPart(select.value, &reply.value, &status));
+  EXPECT_EQ(0, status);
+  EXPECT_EQ("1D", reply.Text());
+  // The fixture's systems have no numbers, so none can be named.
+  void* latest = nullptr;
+  ASSERT_EQ(S_OK, object->QueryInterface(IID_IZentivo201011, &latest));
+  Bstr calculation(
+      "<ManageCalculationDatabase><Function><Name>Create</Name></Function><FilePathName>calc.duc</FilePathName>"
+      "<Systems><System><ID>1</ID></System></Systems></ManageCalculationDatabase>");
+  Bstr none;
+  EXPECT_EQ(S_OK, static_cast<IZentivo201011*>(latest)->manageCalculationDatabase(calculation.value, &none.value,
+                                                                                 &status));
+  EXPECT_EQ(kBadRequest, status);
+  EXPECT_EQ("", none.Text());
+  Bstr text;
+  EXPECT_EQ(S_OK, Base()->getErrorText(&text.value));
+  EXPECT_EQ("The project has no system 1.", text.Text());
+  EXPECT_EQ(E_POINTER, static_cast<IZentivo201011*>(latest)->manageCalculationDatabase(calculation.value, nullptr,
+                                                                                      &status));
+  static_cast<IUnknown*>(latest)->Release();
 }
 
 TEST_F(Application, FillsBinVariablesThroughTheInterface) {

@@ -141,6 +141,8 @@ bool OpenDrawing(const std::string& path, std::string* error) {
     arxi::MoveContent(db, &fresh);
   }
   arxi::SetDbFileName(db, windowsPath);
+  // The new drawing starts with the application's initial settings.
+  arxi::ResetSystemVariables();
   if (es != Acad::eOk && error) *error = arxi::LastDrawingError();
   return es == Acad::eOk;
 }

@@ -51,6 +51,12 @@ void ResetCommandLine();
 // State of acedInitGet (acedads.cpp).
 void ResetGetState();
 
+// Selection sets (selection.cpp): all freed when the runtime stops.
+void ResetSelectionSets();
+// System variables (sysvar.cpp): back to their initial values when a drawing is opened and when
+// the runtime starts or stops.
+void ResetSystemVariables();
+
 // Built-in commands of the application (hostcommands.cpp).
 bool RunBuiltinCommand(const std::u16string& upperName);
 bool& QuitFlag();

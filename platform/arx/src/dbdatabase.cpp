@@ -218,6 +218,17 @@ void SetDbTransactions(AcDbDatabase* db, AcDbTransactionManager* manager) {
   d.ownsTransactions = false;
 }
 
+bool HeaderValue(const AcDbDatabase* db, const char* name, int code, std::string& value) {
+  const DxfGroup* group = VarValue(ArxDb::Data(db), name, code);
+  if (!group) return false;
+  value = group->value;
+  return true;
+}
+
+void SetHeaderValue(AcDbDatabase* db, const char* name, int code, const std::string& value) {
+  SetVar(ArxDb::Data(db), name, code, value);
+}
+
 void MoveContent(AcDbDatabase* to, AcDbDatabase* from) {
   ArxDb::DatabaseData& t = ArxDb::Data(to);
   ArxDb::DatabaseData& f = ArxDb::Data(from);

@@ -153,6 +153,10 @@ void EnsureBasicContent(AcDbDatabase* db);  // tables, spaces, layer 0, ACAD app
 std::u16string DbFileName(const AcDbDatabase* db);
 void SetDbFileName(AcDbDatabase* db, const std::u16string& windowsPath);
 void SetDbTransactions(AcDbDatabase* db, AcDbTransactionManager* manager);
+// A header variable's group of that code as the file holds it; false when the drawing has none.
+bool HeaderValue(const AcDbDatabase* db, const char* name, int code, std::string& value);
+// Sets the variable to that one group (added at the end of the header when it is new).
+void SetHeaderValue(AcDbDatabase* db, const char* name, int code, const std::string& value);
 // Takes over the content of the other database, which is left empty.
 void MoveContent(AcDbDatabase* to, AcDbDatabase* from);
 // A symbol name (layer, application, block): non-empty, none of <>/\":;?*|,=`.

@@ -43,6 +43,7 @@ bool Start(const std::string& drawingName, std::string* error) {
   g_registry->atPut(ACRX_DYNAMIC_LINKER, ArxRuntime::newDynamicLinker());
   std::u16string drawing = arxi::FromUtf8(drawingName.empty() ? "Drawing1.dwg" : drawingName);
   g_docManager = ArxRuntime::newDocManager(drawing);
+  arxi::ResetSystemVariables();
   arxi::QuitFlag() = false;
   win32p::SetConsoleHost(&kBoxHost);
   if (!arxi::CreateMainWindow(u"cadhost - [" + drawing + u"]", error)) {
@@ -64,6 +65,8 @@ void Stop() {
   if (AcApDocument* doc = g_docManager->curDocument())
     ArxRuntime::abortAll(doc->transactionManager());
   arxi::DestroyMainWindow();
+  arxi::ResetSelectionSets();
+  arxi::ResetSystemVariables();
   acdbHostApplicationServices()->setWorkingDatabase(NULL);
   delete g_docManager;
   g_docManager = nullptr;

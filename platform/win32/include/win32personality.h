@@ -52,4 +52,7 @@ __attribute__((visibility("default"))) const ConsoleHost& GetConsoleHost();
 // end, for a name that this build does not provide. The console back end is the default.
 __attribute__((visibility("default"))) bool SetUiBackend(const char* name);
 
+// The cursor that SetCursor set last (NULL while hidden), for tests and the drawing back end.
+__attribute__((visibility("default"))) HCURSOR CurrentCursor();
+
 }  // namespace win32p

@@ -8,6 +8,7 @@
 #include "stringapiset.h"
 #include "winnls.h"
 #include "fileapi.h"
+#include "memoryapi.h"
 #include "processenv.h"
 #include "synchapi.h"
 #include "sysinfoapi.h"

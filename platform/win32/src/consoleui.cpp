@@ -1,4 +1,5 @@
-// The console back end: nothing is drawn; message boxes are asked on the CAD command line.
+// The console back end: nothing is drawn; message boxes and dialogs are worked on the CAD command
+// line.
 //
 // A message box prints, through the console host:
 //
@@ -12,6 +13,28 @@
 // may be left out: "tryagain"). An empty answer presses the default button, as Enter does. Any
 // other answer prints why it was refused and asks again. At the end of the input the box takes
 // its Escape answer and prints it after the prompt, so a transcript shows what was chosen.
+//
+// A dialog prints, when it opens (first shown, after WM_INITDIALOG):
+//
+//   <blank line>
+//   [<caption>]
+//   <text of each visible static text control, in creation order, without its '&' marks>
+//
+// and later "[<caption>]" when its caption changes, the new text of a static text control when
+// that changes, and "[<caption> closed]" when it is destroyed. A modal dialog asks for action
+// lines (dialogactions.cpp) with the prompt "Dialog action: "; at the end of the input it prints
+// "escape" after the prompt and the dialog takes its Escape answer. The "show" action prints
+//
+//   [<caption>]
+//     <id> <kind> "<text>"[ (default, checked, read-only, disabled, hidden)]
+//
+// for every control, kind being button, edit, static, list box, scroll bar, combo box or the
+// class name. Nothing of this is printed for a dialog that is never shown.
+//
+// Dialog units: the console has no fonts, so a dialog font of P points has the fixed base units
+// (6P/8) x (13P/8) pixels, rounded (8 pt: 6 x 13, as the usual 8-point dialog font on a 96-dpi
+// display); the system font (no DS_SETFONT) has 8 x 16.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -109,6 +132,55 @@ const char* LabelOf(const MessageBoxRequest& box, int id) {
   return "";
 }
 
+// A text as printed lines: CR LF and LF end a line; no line break at the end.
+std::string Lines(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '\r') out += c;
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+const char* KindWord(const DialogControlView& control) {
+  switch (control.kind) {
+    case DialogControlKind::Button: return "button";
+    case DialogControlKind::Edit: return "edit";
+    case DialogControlKind::Static: return "static";
+    case DialogControlKind::ListBox: return "list box";
+    case DialogControlKind::ScrollBar: return "scroll bar";
+    case DialogControlKind::ComboBox: return "combo box";
+    case DialogControlKind::Other: break;
+  }
+  return nullptr;
+}
+
+std::string ControlLine(const DialogControlView& control) {
+  const char* kind = KindWord(control);
+  std::string line = "  " + std::to_string(control.id) + " " + (kind ? kind : control.className) +
+                     " \"" + Lines(control.text) + "\"";
+  std::string flags;
+  auto flag = [&flags](bool on, const char* word) {
+    if (!on) return;
+    if (!flags.empty()) flags += ", ";
+    flags += word;
+  };
+  flag(control.isDefault, "default");
+  flag(control.checked, "checked");
+  flag(control.readOnly, "read-only");
+  flag(!control.enabled, "disabled");
+  flag(!control.visible, "hidden");
+  if (!flags.empty()) line += " (" + flags + ")";
+  return line + "\n";
+}
+
+void Write(const std::string& text) {
+  const ConsoleHost& host = GetConsoleHost();
+  host.write(text.c_str(), host.context);
+}
+
+int Scaled(int pointSize, int unitsAt8) { return std::max(1, (pointSize * unitsAt8 + 4) / 8); }
+
 class ConsoleUi final : public UiBackend {
  public:
   const char* Name() const override { return "console"; }
@@ -131,6 +203,49 @@ class ConsoleUi final : public UiBackend {
           "\"" + answer + "\" is not a button of this box; answer " + ButtonList(box) + ".\n";
       host.write(refusal.c_str(), host.context);
     }
+  }
+
+  void DialogOpened(const DialogView& dialog) override {
+    std::string out = "\n[" + dialog.caption + "]\n";
+    for (const DialogControlView& control : dialog.controls) {
+      std::string text = Lines(control.text);
+      if (control.showsText && control.visible && !text.empty()) out += text + "\n";
+    }
+    Write(out);
+  }
+
+  void DialogCaptionChanged(HWND, const std::string& caption) override {
+    Write("[" + caption + "]\n");
+  }
+
+  void DialogStaticChanged(HWND, const DialogControlView& control) override {
+    std::string text = Lines(control.text);
+    if (control.visible && !text.empty()) Write(text + "\n");
+  }
+
+  void DialogClosed(HWND, const std::string& caption) override {
+    Write("[" + caption + " closed]\n");
+  }
+
+  bool ReadDialogAction(const DialogView&, std::string& line) override {
+    const ConsoleHost& host = GetConsoleHost();
+    host.write("Dialog action: ", host.context);
+    if (host.readLine(line, host.context)) return true;
+    host.write("escape\n", host.context);
+    return false;
+  }
+
+  void ShowDialog(const DialogView& dialog) override {
+    std::string out = "[" + dialog.caption + "]\n";
+    for (const DialogControlView& control : dialog.controls) out += ControlLine(control);
+    Write(out);
+  }
+
+  void DialogNotice(HWND, const std::string& sentence) override { Write(sentence + "\n"); }
+
+  SIZE DialogBaseUnits(const std::string& typeface, int pointSize) const override {
+    if (typeface.empty() || pointSize <= 0) return SIZE{8, 16};
+    return SIZE{Scaled(pointSize, 6), Scaled(pointSize, 13)};
   }
 
   RECT PrimaryDisplay() const override { return RECT{0, 0, kScreenWidth, kScreenHeight}; }

@@ -207,6 +207,24 @@ class FileObject : public KernelObject {
 
 std::shared_ptr<FileObject> FileOf(HANDLE handle) { return FindHandleOf<FileObject>(handle); }
 
+}  // namespace
+
+int DuplicateFileDescriptor(HANDLE handle, bool* canRead, bool* canWrite) {
+  auto file = FileOf(handle);
+  if (!file) return Fail(ERROR_INVALID_HANDLE, -1);
+  if (file->folder) return Fail(ERROR_ACCESS_DENIED, -1);
+  int fd = fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    SetLastErrorFromErrno(errno);
+    return -1;
+  }
+  *canRead = file->canRead;
+  *canWrite = file->canWrite;
+  return fd;
+}
+
+namespace {
+
 bool Resolve(LPCSTR windowsPath, std::string& unixPath) {
   DWORD error;
   if (ToUnixPath(windowsPath, unixPath, &error)) return true;

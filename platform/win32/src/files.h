@@ -44,6 +44,11 @@ DWORD AttributesOf(const std::string& unixPath, const struct stat& st);
 // Sets the Windows attributes of an existing file or folder; gives the Windows error.
 DWORD SetAttributes(const std::string& unixPath, DWORD attributes);
 
+// A duplicate of the descriptor of the open file `handle` (the caller closes it) with the access
+// the handle was opened for; -1 with the Windows error set when `handle` is no open file or
+// names a folder.
+int DuplicateFileDescriptor(HANDLE handle, bool* canRead, bool* canWrite);
+
 // Marks the file as changed since the last backup (FILE_ATTRIBUTE_ARCHIVE).
 void MarkArchive(int fd);
 

@@ -1,6 +1,6 @@
-// The user-interface back end behind windows, message boxes, metrics and the clipboard.
-// The API files (msgbox.cpp, windows.cpp, metrics.cpp, clipboard.cpp) keep the Windows rules and
-// the state; a back end only presents. A new back end implements UiBackend and adds itself to the
+// The user-interface back end behind windows, message boxes, dialogs, cursors, metrics and the
+// clipboard. The API files (msgbox.cpp, windows.cpp, dialogs.cpp, cursors.cpp, metrics.cpp,
+// clipboard.cpp) keep the Windows rules and the state; a back end only presents. A new back end implements UiBackend and adds itself to the
 // table in uibackend.cpp; no caller changes.
 #pragma once
 
@@ -30,6 +30,33 @@ struct MessageBoxRequest {
   int escapeId;   // taken by Escape and at the end of the input
 };
 
+enum class DialogControlKind { Button, Edit, Static, ListBox, ScrollBar, ComboBox, Other };
+
+// One control of a dialog as the person sees it: texts in UTF-8, a static text without its '&'
+// marks.
+struct DialogControlView {
+  HWND hwnd;
+  int id;
+  DialogControlKind kind;
+  std::string className;  // as registered
+  DWORD style;
+  std::string text;
+  bool enabled;
+  bool visible;
+  bool isDefault;  // the default push button
+  bool checked;    // a check box or radio button that is checked
+  bool readOnly;   // an edit control with ES_READONLY
+  bool showsText;  // a static control that shows its text (not an icon, frame or picture)
+};
+
+// A dialog after WM_INITDIALOG: its caption and its controls in creation (tab) order.
+struct DialogView {
+  HWND dialog;
+  bool modal;
+  std::string caption;
+  std::vector<DialogControlView> controls;
+};
+
 class UiBackend {
  public:
   virtual ~UiBackend() = default;
@@ -50,6 +77,27 @@ class UiBackend {
 
   // The clipboard's contents changed (on CloseClipboard after a change).
   virtual void ClipboardChanged() {}
+
+  // Dialogs (dialogs.cpp keeps their rules). A dialog opens when it is first shown after
+  // WM_INITDIALOG has run, so that what the procedure set there is what the person sees.
+  virtual void DialogOpened(const DialogView& dialog) = 0;
+  virtual void DialogCaptionChanged(HWND dialog, const std::string& caption) = 0;
+  // A text-showing static control of an open dialog got a new text.
+  virtual void DialogStaticChanged(HWND dialog, const DialogControlView& control) = 0;
+  virtual void DialogClosed(HWND dialog, const std::string& caption) = 0;
+  // The next action line for a running modal dialog (the syntax is in dialogactions.cpp); false
+  // at the end of the input.
+  virtual bool ReadDialogAction(const DialogView& dialog, std::string& line) = 0;
+  // The answer to the "show" action: the dialog and all its controls.
+  virtual void ShowDialog(const DialogView& dialog) = 0;
+  // Why an action line was not carried out, as a sentence.
+  virtual void DialogNotice(HWND dialog, const std::string& sentence) = 0;
+  // The pixels of the dialog base units (average character width, character height) of a font
+  // of `pointSize` points; an empty typeface is the system font.
+  virtual SIZE DialogBaseUnits(const std::string& typeface, int pointSize) const = 0;
+
+  // SetCursor changed the cursor (NULL: hidden).
+  virtual void CursorChanged(HCURSOR) {}
 };
 
 // The back end chosen with SetUiBackend (console by default).

@@ -1,5 +1,5 @@
-// Window classes, the process-wide window table (tree, owners, Z-order, geometry, state) and the
-// per-thread message queues.
+// Window classes, the process-wide window table (tree, owners, Z-order, geometry, state), the
+// per-thread activation and focus, and the per-thread message queues.
 //
 // The table is guarded by one mutex that is never held while a window procedure runs; every step
 // after a call into a procedure looks the window up again, so a procedure may destroy any window,
@@ -106,6 +106,7 @@ Table& T() {
 using Lock = std::unique_lock<std::mutex>;
 
 thread_local HWND t_active = nullptr;
+thread_local HWND t_focus = nullptr;
 
 // --- Lookups; the caller holds the table lock ----------------------------------------------
 
@@ -255,6 +256,14 @@ HWND ParentOrOwner(const Window* w) {
   return nullptr;
 }
 
+// Who becomes active when the active window goes: its owner, when that can take the activation
+// (visible and enabled: a modal dialog re-enables its owner before it goes for that reason).
+HWND NextActive(HWND owner) {
+  const Window* o = owner ? Get(owner) : nullptr;
+  if (!o || !(o->style & WS_VISIBLE) || (o->style & WS_DISABLED)) return nullptr;
+  return owner;
+}
+
 std::vector<HWND> TopLevelWindows() {
   std::vector<HWND> list;
   for (auto& entry : T().windows) {
@@ -383,7 +392,10 @@ bool DestroyInternal(HWND hwnd, bool sendDestroy) {
   for (HWND o : owned) {
     if (Alive(o)) DestroyInternal(o, true);
   }
-  if (t_active == hwnd) t_active = Alive(owner) ? owner : nullptr;
+  if (t_active == hwnd) {
+    Lock lock(T().mutex);
+    t_active = NextActive(owner);
+  }
   if (sendDestroy && Alive(hwnd)) SendDestroy(hwnd);
   if (Alive(hwnd)) FreeWindow(hwnd);
   return true;
@@ -1089,6 +1101,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   bool wasVisible;
   RECT target;
   bool resize = false;
+  bool child = false;
   {
     Lock lock(T().mutex);
     Window* w = GetOrFail(hWnd);
@@ -1097,6 +1110,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     wasVisible = (w->style & WS_VISIBLE) != 0;
     target = w->rect;
     bool top = IsTopLevel(w);
+    child = IsChildWindow(w);
     switch (nCmdShow) {
       case SW_MINIMIZE:
       case SW_SHOWMINIMIZED:
@@ -1139,7 +1153,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
                  SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (t_active == hWnd) {
       HWND owner = GetWindow(hWnd, GW_OWNER);
-      t_active = IsWindow(owner) ? owner : nullptr;
+      Lock lock(T().mutex);
+      t_active = NextActive(owner);
     }
     return TRUE;
   }
@@ -1148,6 +1163,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
                   nCmdShow != SW_FORCEMINIMIZE;
   if (!wasVisible) Send(hWnd, WM_SHOWWINDOW, TRUE, 0);
   UINT flags = SWP_SHOWWINDOW | (activate ? 0 : SWP_NOACTIVATE | SWP_NOZORDER);
+  // A child window keeps its place among its siblings (dialog controls stay in creation order).
+  if (child) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
   if (!resize) flags |= SWP_NOSIZE | SWP_NOMOVE;
   SetWindowPos(hWnd, HWND_TOP, target.left, target.top, target.right - target.left,
                target.bottom - target.top, flags);
@@ -1183,6 +1200,7 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
     }
   }
   if (wasDisabled == !bEnable) return wasDisabled ? TRUE : FALSE;
+  if (!bEnable && GetFocus() == hWnd) SetFocus(nullptr);  // a disabled window loses the focus
   Send(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   win32p::CurrentUiBackend().WindowChanged(hWnd);
   return wasDisabled ? TRUE : FALSE;
@@ -1214,6 +1232,40 @@ HWND WINAPI SetActiveWindow(HWND hWnd) {
   if (previous) Send(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hWnd));
   if (hWnd && Alive(hWnd)) Send(hWnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
   return previous;
+}
+
+HWND WINAPI GetFocus(void) {
+  if (t_focus && !IsWindow(t_focus)) t_focus = nullptr;
+  return t_focus;
+}
+
+HWND WINAPI SetFocus(HWND hWnd) {
+  HWND before = GetFocus();
+  if (hWnd) {
+    HWND top;
+    {
+      Lock lock(T().mutex);
+      const Window* w = GetOrFail(hWnd);
+      if (!w) return nullptr;
+      if (w->desktop || w->thread != std::this_thread::get_id()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+      }
+      while (IsChildWindow(w)) w = Get(w->parent);
+      top = w->hwnd;
+    }
+    // The focus lives in the active window; activating may move the focus on its own.
+    if (GetActiveWindow() != top) SetActiveWindow(top);
+    if (!Alive(hWnd)) return nullptr;
+  }
+  HWND previous = GetFocus();
+  if (previous == hWnd) return before;
+  t_focus = hWnd;
+  if (previous) Send(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+  if (hWnd && t_focus == hWnd && Alive(hWnd)) {
+    Send(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  }
+  return before;
 }
 
 // =============================================================================================

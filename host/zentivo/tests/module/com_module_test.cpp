@@ -195,8 +195,8 @@ TEST_F(ZentivoModule, AnswersFromTheSampleDrawingAndItsProject) {
   EXPECT_EQ("100 10A", read(u"10a", u"/Part/Package/PartList"));
   EXPECT_EQ("5200 1000 1650", read(u"104", u"/Part/Position/WCS"));
   // Worked by hand in data/sample/README.md; HS1 reaches upper.dxf through its nodes.
-  EXPECT_NEAR(55769534.9, std::stod(read(u"10A", u"/Part/SystemVolume/mm3")), 0.1);
-  EXPECT_NEAR(11926990.8, std::stod(read(u"12A", u"/Part/SystemVolume/mm3")), 0.1);
+  EXPECT_NEAR(56734632.2, std::stod(read(u"10A", u"/Part/SystemVolume/mm3")), 0.1);
+  EXPECT_NEAR(13890486.2, std::stod(read(u"12A", u"/Part/SystemVolume/mm3")), 0.1);
   app->Release();
 }
 

@@ -1,0 +1,61 @@
+// The dictionary and the values of records as tools show them to people.
+#include <algorithm>
+#include <string>
+
+#include "library.h"
+#include "recbase.h"
+
+using namespace recbase;
+
+namespace {
+
+// Copies `text` into a caller's buffer, cut and terminated.
+void CopyOut(const std::string& text, char* out, int outSize) {
+  if (!out || outSize <= 0) return;
+  const size_t n = std::min(text.size(), size_t(outSize - 1));
+  text.copy(out, n);
+  out[n] = '\0';
+}
+
+}  // namespace
+
+int rbattcount(short database) {
+  auto lock = Lock();
+  ClearError();
+  Database* db = FindDatabase(database);
+  return db ? int(db->dictionary->attributes.size()) : LastErrorCode();
+}
+
+int rbattinfo(short database, int index, int* number, char* name, int nameSize) {
+  auto lock = Lock();
+  ClearError();
+  Database* db = FindDatabase(database);
+  if (!db) return LastErrorCode();
+  const auto& attributes = db->dictionary->attributes;
+  if (index < 0 || size_t(index) >= attributes.size()) {
+    return SetError(RB_ERR_ARGUMENT, "The dictionary of " + db->path + " has no attribute at index " + std::to_string(index) + ".");
+  }
+  if (number) *number = attributes[size_t(index)].number;
+  CopyOut(attributes[size_t(index)].name, name, nameSize);
+  return 0;
+}
+
+int rbformatatt(short database, rbrecord* record, int attribute, char* text, int textSize) {
+  auto lock = Lock();
+  ClearError();
+  CopyOut("", text, textSize);
+  Database* db = FindDatabase(database);
+  if (!db) return LastErrorCode();
+  if (!IsLiveRecord(record) || record->database != database) {
+    return SetError(RB_ERR_HANDLE, "The record given is not a live record of the database " + db->path + ".");
+  }
+  const Attribute* described = db->dictionary->Find(attribute);
+  if (!described) {
+    return SetError(RB_ERR_DICTIONARY, "The dictionary of " + db->path + " has no attribute " + std::to_string(attribute) + ".");
+  }
+  const Value* value = record->Find(attribute);
+  if (!value) return 0;
+  const std::string formatted = FormatValues(*described, value->bytes.data(), value->count);
+  CopyOut(formatted, text, textSize);
+  return int(std::min<size_t>(formatted.size(), 0x7FFFFFFF));
+}

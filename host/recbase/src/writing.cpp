@@ -1,0 +1,200 @@
+// Writing a database: records are buffered and written sequentially; the header, with the
+// record count, the file's size and the magic, is written last, when the database closes.
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fileformat.h"
+#include "library.h"
+#include "recbase.h"
+
+namespace recbase {
+
+namespace {
+
+constexpr size_t kBufferSize = 256 * 1024;
+
+Database* FindWriting(short handle) {
+  Database* db = FindDatabase(handle);
+  if (db && !db->writing) {
+    return Fail(RB_ERR_MODE, "The database " + db->path + " is open for reading and cannot be written.",
+                static_cast<Database*>(nullptr));
+  }
+  return db;
+}
+
+bool WriteAll(HANDLE file, const unsigned char* data, size_t size) {
+  DWORD written = 0;
+  return WriteFile(file, data, DWORD(size), &written, nullptr) && written == size;
+}
+
+// Writes out the buffer; a failure sticks, so the database's close reports it.
+int Flush(Database& db) {
+  if (!db.writeFailed && !db.buffer.empty() && !WriteAll(db.file, db.buffer.data(), db.buffer.size())) {
+    db.writeFailed = true;
+    const DWORD error = GetLastError();
+    db.buffer.clear();
+    return SetError(RB_ERR_FILE, "The database " + db.path + " cannot be written (Windows error " +
+                                     std::to_string(error) + ").");
+  }
+  db.buffer.clear();
+  return db.writeFailed ? SetError(RB_ERR_FILE, "An earlier write of the database " + db.path + " failed.") : 0;
+}
+
+}  // namespace
+
+int FinishWriting(Database& db) {
+  int result = Flush(db);
+  if (result == 0) {
+    unsigned char header[kHeaderSize] = {};
+    std::memcpy(header, kMagic, sizeof kMagic);
+    WriteU32(header + 8, kVersion);
+    WriteU32(header + 12, kHeaderSize);
+    WriteU64(header + 16, db.recordCount);
+    WriteU64(header + 24, db.fileSize);
+    WriteU32(header + 36, Crc32(header, 36));
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    if (!SetFilePointerEx(db.file, start, nullptr, FILE_BEGIN) || !WriteAll(db.file, header, sizeof header) ||
+        !FlushFileBuffers(db.file)) {
+      result = SetError(RB_ERR_FILE, "The header of the database " + db.path + " cannot be written (Windows error " +
+                                         std::to_string(GetLastError()) + ").");
+    }
+  }
+  CloseHandle(db.file);
+  db.file = INVALID_HANDLE_VALUE;
+  return result;
+}
+
+}  // namespace recbase
+
+using namespace recbase;
+
+short rbcreatedatabase(const char* dictionaryPath, const char* databasePath) {
+  auto lock = Lock();
+  ClearError();
+  if (!dictionaryPath || !databasePath) return Fail(RB_ERR_ARGUMENT, "A dictionary and a database path are needed.", short(RB_ERR_ARGUMENT));
+  auto dictionary = std::make_shared<Dictionary>();
+  std::string error;
+  if (!LoadDictionary(dictionaryPath, dictionary.get(), &error)) return Fail(RB_ERR_DICTIONARY, error, short(RB_ERR_DICTIONARY));
+
+  auto db = std::make_unique<Database>();
+  db->writing = true;
+  db->path = databasePath;
+  db->dictionary = dictionary;
+  // Written in place: the zero magic keeps the file unreadable until it is complete.
+  db->file = CreateFileA(databasePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (db->file == INVALID_HANDLE_VALUE) {
+    return Fail(RB_ERR_FILE, "The database " + db->path + " cannot be created (Windows error " +
+                                 std::to_string(GetLastError()) + ").", short(RB_ERR_FILE));
+  }
+  db->buffer.reserve(kBufferSize);
+  db->buffer.assign(kHeaderSize, 0);
+  db->fileSize = kHeaderSize;
+  HANDLE file = db->file;
+  short handle = AddDatabase(std::move(db));
+  if (handle < 0) CloseHandle(file);
+  return handle;
+}
+
+rbrecord* rbnewrec(short database) {
+  auto lock = Lock();
+  ClearError();
+  if (!FindDatabase(database)) return nullptr;
+  auto* record = new rbrecord;
+  record->database = database;
+  AddRecord(record);
+  return record;
+}
+
+int rbsetatt(short database, rbrecord* record, int attribute, int count, const void* data) {
+  auto lock = Lock();
+  ClearError();
+  Database* db = FindDatabase(database);
+  if (!db) return LastErrorCode();
+  if (!IsLiveRecord(record) || record->database != database) {
+    return SetError(RB_ERR_HANDLE, "The record given is not a live record of the database " + db->path + ".");
+  }
+  const Attribute* described = db->dictionary->Find(attribute);
+  if (!described) {
+    return SetError(RB_ERR_DICTIONARY, "The dictionary of " + db->path + " has no attribute " + std::to_string(attribute) + ".");
+  }
+  if (count < 0 || (count > 0 && !data)) {
+    return SetError(RB_ERR_ARGUMENT, "Attribute " + std::to_string(attribute) + " cannot take " + std::to_string(count) +
+                                         (data ? " elements." : " elements from no data."));
+  }
+  const uint64_t bytes = uint64_t(count) * described->elementSize;
+  if (bytes > kMaximumBodySize / 2) {
+    return SetError(RB_ERR_ARGUMENT, "Attribute " + std::to_string(attribute) + " cannot take " + std::to_string(count) +
+                                         " elements: a record holds at most 1 GiB.");
+  }
+  auto& values = record->values;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (it->number == attribute) {
+      values.erase(it);
+      break;
+    }
+  }
+  // No elements leave the record without the attribute.
+  if (count > 0) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    values.push_back({attribute, uint32_t(count), {p, p + bytes}});
+  }
+  return 0;
+}
+
+int rbappendrec(short database, rbrecord* record) {
+  auto lock = Lock();
+  ClearError();
+  Database* db = FindWriting(database);
+  if (!db) return LastErrorCode();
+  if (!IsLiveRecord(record)) return SetError(RB_ERR_HANDLE, "The record given to append to " + db->path + " is not live.");
+  if (db->writeFailed) return SetError(RB_ERR_FILE, "An earlier write of the database " + db->path + " failed.");
+
+  // A record of another database may be appended when this dictionary describes it alike.
+  uint64_t length = kMinimumBodySize;
+  for (const Value& v : record->values) {
+    const Attribute* described = db->dictionary->Find(v.number);
+    if (!described || uint64_t(described->elementSize) * v.count != v.bytes.size()) {
+      return SetError(RB_ERR_DICTIONARY, "Attribute " + std::to_string(v.number) + " of the record does not fit the dictionary of " +
+                                             db->path + ".");
+    }
+    length += kAttributeHeaderSize + v.bytes.size();
+  }
+  if (length > kMaximumBodySize) {
+    return SetError(RB_ERR_ARGUMENT, "The record is too large for the database " + db->path + ": a record holds at most 1 GiB.");
+  }
+
+  std::vector<unsigned char>& out = db->buffer;
+  const size_t start = out.size();
+  out.resize(start + kRecordFrameSize + size_t(length));
+  unsigned char* body = &out[start + kRecordFrameSize];
+  WriteU32(body, uint32_t(record->values.size()));
+  size_t at = kMinimumBodySize;
+  for (const Value& v : record->values) {
+    WriteU32(body + at, uint32_t(v.number));
+    WriteU32(body + at + 4, uint32_t(v.bytes.size() / v.count));
+    WriteU32(body + at + 8, v.count);
+    std::memcpy(body + at + kAttributeHeaderSize, v.bytes.data(), v.bytes.size());
+    at += kAttributeHeaderSize + v.bytes.size();
+  }
+  WriteU32(&out[start], uint32_t(length));
+  WriteU32(&out[start + 4], Crc32(body, size_t(length)));
+  db->fileSize += kRecordFrameSize + length;
+  ++db->recordCount;
+  return out.size() >= kBufferSize ? Flush(*db) : 0;
+}
+
+int rbclosedatabase(short database) {
+  auto lock = Lock();
+  ClearError();
+  Database* db = FindDatabase(database);
+  if (!db) return LastErrorCode();
+  int result = 0;
+  if (db->writing) result = FinishWriting(*db);
+  else CloseReading(*db);
+  RemoveDatabase(database);
+  return result;
+}

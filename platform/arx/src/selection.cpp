@@ -1,0 +1,546 @@
+// Selection sets: acedSSGet asks for entities on the command line, and the sets it makes live in
+// a table, so that a name that was freed or never made is refused rather than followed.
+//
+// Picking by point. The console back end has no screen, so it keeps a virtual view: a plan view
+// of model space that fits the drawing's extents (of the unerased entities of model space) onto
+// 1920 x 1080 pixels, which makes one pixel max(width / 1920, height / 1080) drawing units (one
+// unit when the extents have no size). A point picks the nearest entity whose distance from it,
+// in the plane of the view (z is ignored), is at most PICKBOX pixels; of entities at the same
+// distance the one drawn last (on top) wins. Distances: to the nearest segment or arc of a line
+// or light-weight polyline (bulges are arcs), |distance to the centre - radius| for a circle, to
+// the position of a point, a text or a block reference. Entities that the database keeps as read
+// (arcs, hatches, ...) have no geometry here and can be picked only by their handles.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "dbinternal.h"
+
+namespace {
+
+const Adesk::LongPtr kSetMark = 0x5353;  // the second half of a set's name; an entity's is 0
+const size_t kMaxOpenSets = 128;
+const double kViewWidth = 1920;
+const double kViewHeight = 1080;
+const double kPi = 3.14159265358979323846;
+
+struct SelectionSets {
+  std::map<Adesk::LongPtr, std::vector<AcDbObjectId>> sets;
+  Adesk::LongPtr next = 1;  // names are never used again
+};
+
+SelectionSets& Sets() {
+  static SelectionSets* sets = new SelectionSets;
+  return *sets;
+}
+
+std::vector<AcDbObjectId>* FindSet(const ads_name ss) {
+  if (ss == NULL || ss[1] != kSetMark) return nullptr;
+  auto known = Sets().sets.find(ss[0]);
+  return known == Sets().sets.end() ? nullptr : &known->second;
+}
+
+int MakeSet(std::vector<AcDbObjectId> members, ads_name ss) {
+  SelectionSets& s = Sets();
+  if (s.sets.size() >= kMaxOpenSets) return RTERROR;
+  Adesk::LongPtr name = s.next++;
+  s.sets[name] = std::move(members);
+  ss[0] = name;
+  ss[1] = kSetMark;
+  return RTNORM;
+}
+
+void Say(const std::u16string& sentence) { arxi::Output(sentence + u"\n"); }
+
+std::u16string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return arxi::FromUtf8(text);
+}
+
+// ---- Entities of model space
+
+AcDbEntity* LiveEntity(AcDbObjectId id) {
+  if (!id.isValid()) return nullptr;
+  AcDbStub* stub = ArxDb::Stub(id);
+  if (stub->gone || !stub->object || ArxDb::Data(stub->object).erased) return nullptr;
+  return AcDbEntity::cast(stub->object);
+}
+
+std::vector<AcDbObjectId> ModelSpace(AcDbDatabase* db) {
+  AcDbStub* stub = ArxDb::Stub(db->currentSpaceId());
+  if (!stub || !arxi::IsLiveStub(stub) || stub->gone) return {};
+  AcDbBlockTableRecord* space = AcDbBlockTableRecord::cast(stub->object);
+  return space ? ArxDb::Entities(space) : std::vector<AcDbObjectId>();
+}
+
+bool InModelSpace(AcDbDatabase* db, AcDbEntity* entity) {
+  return entity->database() == db && entity->ownerId() == db->currentSpaceId();
+}
+
+std::u16string DxfNameOf(AcDbEntity* e) {
+  if (AcDbProxyEntity* proxy = AcDbProxyEntity::cast(e))
+    return arxi::Wide(proxy->originalDxfName());
+  if (AcDbLine::cast(e)) return u"LINE";
+  if (AcDbCircle::cast(e)) return u"CIRCLE";
+  if (AcDbPoint::cast(e)) return u"POINT";
+  if (AcDbPolyline::cast(e)) return u"LWPOLYLINE";
+  if (AcDbText::cast(e)) return u"TEXT";
+  if (AcDbBlockReference::cast(e)) return u"INSERT";
+  return u"";
+}
+
+// ---- Filters: groups 0 and 8, each a list of names separated by commas
+
+struct FilterItem {
+  int code;
+  std::vector<std::u16string> names;
+};
+
+bool ParseFilter(const resbuf* filter, std::vector<FilterItem>& items) {
+  for (const resbuf* rb = filter; rb != NULL; rb = rb->rbnext) {
+    if ((rb->restype != 0 && rb->restype != 8) || rb->resval.rstring == NULL) return false;
+    FilterItem item{rb->restype, {}};
+    std::u16string list = rb->resval.rstring;
+    size_t begin = 0;
+    for (;;) {
+      size_t comma = list.find(u',', begin);
+      const size_t length = comma == std::u16string::npos ? comma : comma - begin;
+      item.names.push_back(list.substr(begin, length));
+      if (comma == std::u16string::npos) break;
+      begin = comma + 1;
+    }
+    items.push_back(item);
+  }
+  return true;
+}
+
+bool Passes(const std::vector<FilterItem>& filter, AcDbEntity* e) {
+  for (const FilterItem& item : filter) {
+    const std::u16string value = item.code == 0 ? DxfNameOf(e) : ArxDb::Layer(e);
+    bool any = false;
+    for (const std::u16string& name : item.names) any = any || arxi::EqualNoCase(name, value);
+    if (!any) return false;
+  }
+  return true;
+}
+
+// ---- Geometry in the plane of the view
+
+struct Point2 {
+  double x, y;
+};
+
+double Distance(Point2 a, Point2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+double SegmentDistance(Point2 p, Point2 a, Point2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  return Distance(p, {a.x + t * dx, a.y + t * dy});
+}
+
+// An arc of a polyline: from a to b with that bulge (tan of a quarter of its angle, positive
+// counter-clockwise).
+struct Arc {
+  Point2 centre;
+  double radius;
+  double start;  // angle of a
+  double sweep;  // signed
+};
+
+Arc ArcOf(Point2 a, Point2 b, double bulge) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double k = (1 - bulge * bulge) / (4 * bulge);
+  Arc arc;
+  arc.centre = {(a.x + b.x) / 2 - dy * k, (a.y + b.y) / 2 + dx * k};
+  arc.radius = Distance(arc.centre, a);
+  arc.start = std::atan2(a.y - arc.centre.y, a.x - arc.centre.x);
+  arc.sweep = 4 * std::atan(bulge);
+  return arc;
+}
+
+bool ArcHolds(const Arc& arc, double angle) {
+  double delta = arc.sweep >= 0 ? angle - arc.start : arc.start - angle;
+  delta = std::fmod(delta, 2 * kPi);
+  if (delta < 0) delta += 2 * kPi;
+  return delta <= std::fabs(arc.sweep);
+}
+
+struct Shape {
+  enum Kind { kPoint, kSegment, kCircle, kArc } kind;
+  Point2 a, b;
+  double radius;
+  Arc arc;
+};
+
+void PolylineShapes(AcDbPolyline* pl, std::vector<Shape>& shapes) {
+  const unsigned n = pl->numVerts();
+  const unsigned segments = pl->isClosed() ? n : (n > 0 ? n - 1 : 0);
+  if (n == 1) {
+    AcGePoint2d v;
+    pl->getPointAt(0, v);
+    shapes.push_back({Shape::kPoint, {v.x, v.y}, {v.x, v.y}, 0, {}});
+  }
+  for (unsigned i = 0; i < segments && n > 1; ++i) {
+    AcGePoint2d v0, v1;
+    double bulge = 0;
+    pl->getPointAt(i, v0);
+    pl->getPointAt((i + 1) % n, v1);
+    pl->getBulgeAt(i, bulge);
+    Point2 a{v0.x, v0.y}, b{v1.x, v1.y};
+    if (bulge != 0 && Distance(a, b) > 0)
+      shapes.push_back({Shape::kArc, a, b, 0, ArcOf(a, b, bulge)});
+    else
+      shapes.push_back({Shape::kSegment, a, b, 0, {}});
+  }
+}
+
+std::vector<Shape> ShapesOf(AcDbEntity* e) {
+  std::vector<Shape> shapes;
+  auto point = [&shapes](const AcGePoint3d& p) {
+    shapes.push_back({Shape::kPoint, {p.x, p.y}, {p.x, p.y}, 0, {}});
+  };
+  if (AcDbLine* line = AcDbLine::cast(e)) {
+    AcGePoint3d s = line->startPoint(), t = line->endPoint();
+    shapes.push_back({Shape::kSegment, {s.x, s.y}, {t.x, t.y}, 0, {}});
+  } else if (AcDbCircle* circle = AcDbCircle::cast(e)) {
+    AcGePoint3d c = circle->center();
+    shapes.push_back({Shape::kCircle, {c.x, c.y}, {c.x, c.y}, circle->radius(), {}});
+  } else if (AcDbPoint* p = AcDbPoint::cast(e)) {
+    point(p->position());
+  } else if (AcDbText* text = AcDbText::cast(e)) {
+    point(text->position());
+  } else if (AcDbBlockReference* ref = AcDbBlockReference::cast(e)) {
+    point(ref->position());
+  } else if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
+    PolylineShapes(pl, shapes);
+  }
+  return shapes;
+}
+
+double ShapeDistance(const Shape& s, Point2 p) {
+  switch (s.kind) {
+    case Shape::kPoint: return Distance(p, s.a);
+    case Shape::kSegment: return SegmentDistance(p, s.a, s.b);
+    case Shape::kCircle: return std::fabs(Distance(p, s.a) - s.radius);
+    case Shape::kArc:
+      if (ArcHolds(s.arc, std::atan2(p.y - s.arc.centre.y, p.x - s.arc.centre.x)))
+        return std::fabs(Distance(p, s.arc.centre) - s.arc.radius);
+      return std::min(Distance(p, s.a), Distance(p, s.b));
+  }
+  return HUGE_VAL;
+}
+
+struct Box {
+  bool empty = true;
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  void Add(double x, double y) {
+    if (empty) {
+      minX = maxX = x;
+      minY = maxY = y;
+      empty = false;
+      return;
+    }
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+};
+
+void AddToBox(const Shape& s, Box& box) {
+  switch (s.kind) {
+    case Shape::kPoint: box.Add(s.a.x, s.a.y); break;
+    case Shape::kSegment:
+      box.Add(s.a.x, s.a.y);
+      box.Add(s.b.x, s.b.y);
+      break;
+    case Shape::kCircle:
+      box.Add(s.a.x - s.radius, s.a.y - s.radius);
+      box.Add(s.a.x + s.radius, s.a.y + s.radius);
+      break;
+    case Shape::kArc:
+      box.Add(s.a.x, s.a.y);
+      box.Add(s.b.x, s.b.y);
+      for (int quarter = 0; quarter < 4; ++quarter)
+        if (ArcHolds(s.arc, quarter * kPi / 2))
+          box.Add(s.arc.centre.x + s.arc.radius * std::cos(quarter * kPi / 2),
+                  s.arc.centre.y + s.arc.radius * std::sin(quarter * kPi / 2));
+      break;
+  }
+}
+
+// The nearest entity within the pick box, or the null id.
+AcDbObjectId PickAt(AcDbDatabase* db, Point2 p) {
+  struct Candidate {
+    AcDbObjectId id;
+    std::vector<Shape> shapes;
+  };
+  std::vector<Candidate> candidates;
+  Box box;
+  for (AcDbObjectId id : ModelSpace(db)) {
+    AcDbEntity* e = LiveEntity(id);
+    if (!e) continue;
+    Candidate c{id, ShapesOf(e)};
+    for (const Shape& s : c.shapes) AddToBox(s, box);
+    if (!c.shapes.empty()) candidates.push_back(std::move(c));
+  }
+  double unitsPerPixel = box.empty ? 0
+                                   : std::max((box.maxX - box.minX) / kViewWidth,
+                                              (box.maxY - box.minY) / kViewHeight);
+  if (!(unitsPerPixel > 0)) unitsPerPixel = 1;
+  resbuf pickbox;
+  short pixels = acedGetVar(u"PICKBOX", &pickbox) == RTNORM ? pickbox.resval.rint : 3;
+  const double reach = pixels * unitsPerPixel;
+  AcDbObjectId best;
+  double bestDistance = HUGE_VAL;
+  for (const Candidate& c : candidates) {
+    double d = HUGE_VAL;
+    for (const Shape& s : c.shapes) d = std::min(d, ShapeDistance(s, p));
+    if (d <= reach && d <= bestDistance) {
+      best = c.id;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+// ---- Answers
+
+std::u16string Trim(const std::u16string& text) {
+  size_t begin = text.find_first_not_of(u" \t");
+  if (begin == std::u16string::npos) return u"";
+  size_t end = text.find_last_not_of(u" \t");
+  return text.substr(begin, end - begin + 1);
+}
+
+bool IsHandleText(const std::u16string& text) {
+  if (text.empty() || text.size() > 16) return false;
+  for (char16_t c : text)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+      return false;
+  return true;
+}
+
+bool ParseReal(const std::u16string& text, double& value) {
+  std::string narrow;
+  for (char16_t c : Trim(text)) {
+    if (c > 0x7F) return false;
+    narrow += static_cast<char>(c);
+  }
+  if (narrow.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(narrow.c_str(), &end);
+  return *end == 0 && std::isfinite(value);
+}
+
+// "x,y" or "x,y,z".
+bool ParsePoint(const std::u16string& text, Point2& p) {
+  size_t first = text.find(u',');
+  if (first == std::u16string::npos) return false;
+  size_t second = text.find(u',', first + 1);
+  double z = 0;
+  if (second != std::u16string::npos && !ParseReal(text.substr(second + 1), z)) return false;
+  const size_t yLength = second == std::u16string::npos ? second : second - first - 1;
+  return ParseReal(text.substr(0, first), p.x) && ParseReal(text.substr(first + 1, yLength), p.y);
+}
+
+std::u16string HandleText(const AcDbHandle& handle) {
+  ACHAR text[AcDbHandle::kStrSiz];
+  handle.getIntoAsciiBuffer(text, AcDbHandle::kStrSiz);
+  return text;
+}
+
+// The entity that the answer names, or the null id after saying why there is none.
+AcDbObjectId Resolve(AcDbDatabase* db, const std::u16string& answer) {
+  if (IsHandleText(answer)) {
+    AcDbHandle handle(answer.c_str());
+    AcDbObjectId id;
+    if (!handle.isNull() && db->getAcDbObjectId(id, false, handle) == Acad::eOk) {
+      AcDbEntity* e = LiveEntity(id);
+      if (e && InModelSpace(db, e)) return id;
+    }
+    Say(u"No entity with handle " + HandleText(handle) + u".");
+    return AcDbObjectId();
+  }
+  Point2 p;
+  if (ParsePoint(answer, p)) {
+    AcDbObjectId id = PickAt(db, p);
+    if (id.isNull()) Say(u"Nothing found at " + Number(p.x) + u"," + Number(p.y) + u".");
+    return id;
+  }
+  Say(u"\"" + answer + u"\" is neither an entity handle nor a point x,y.");
+  return AcDbObjectId();
+}
+
+struct Mode {
+  bool ownPrompts = false;
+  bool single = false;
+  bool all = false;
+};
+
+bool ParseMode(const ACHAR* str, Mode& mode) {
+  std::u16string text = arxi::Upper(arxi::Wide(str));
+  size_t i = text.find_first_not_of(u'_');
+  if (i == std::u16string::npos) return true;
+  if (text.substr(i) == u"X") {
+    mode.all = true;
+    return true;
+  }
+  while (i < text.size()) {
+    if (text.compare(i, 2, u":$") == 0)
+      mode.ownPrompts = true;
+    else if (text.compare(i, 2, u":S") == 0)
+      mode.single = true;
+    else
+      return false;
+    i += 2;
+  }
+  return true;
+}
+
+std::u16string Count(size_t n) { return arxi::FromUtf8(std::to_string(n)); }
+
+// Asks until the selection ends; RTNORM with the members, or RTCAN.
+int Ask(AcDbDatabase* db, const Mode& mode, const std::u16string prompts[2],
+        const std::vector<FilterItem>& filter, std::vector<AcDbObjectId>& members) {
+  bool removing = false;
+  for (;;) {
+    std::u16string answer;
+    if (!arxi::ReadAnswer(&prompts[removing ? 1 : 0], answer, false)) return RTCAN;
+    answer = Trim(answer);
+    if (answer.empty()) return members.empty() ? RTCAN : RTNORM;
+    const std::u16string upper = arxi::Upper(answer);
+    if (upper == u"*CANCEL*" || upper == u"\x1B") return RTCAN;
+    if (upper == u"R" || upper == u"REMOVE" || upper == u"A" || upper == u"ADD") {
+      removing = upper[0] == u'R';
+      continue;
+    }
+    AcDbObjectId id = Resolve(db, answer);
+    if (id.isNull()) continue;
+    if (!Passes(filter, LiveEntity(id))) {
+      Say(u"1 was filtered out.");
+      continue;
+    }
+    auto at = std::find(members.begin(), members.end(), id);
+    if (removing) {
+      bool member = at != members.end();
+      if (member) members.erase(at);
+      if (!mode.single)
+        Say(u"1 found, " + Count(member ? 1 : 0) + u" removed, " + Count(members.size()) +
+            u" total");
+      continue;
+    }
+    if (at != members.end()) {
+      if (!mode.single) Say(u"1 found (1 duplicate), " + Count(members.size()) + u" total");
+      continue;
+    }
+    members.push_back(id);
+    if (mode.single) return RTNORM;
+    Say(members.size() == 1 ? std::u16string(u"1 found")
+                            : u"1 found, " + Count(members.size()) + u" total");
+  }
+}
+
+// The entity an entity name names, when it is a live entity.
+bool EntityOfName(const ads_name ename, AcDbObjectId& id) {
+  return ename != NULL && acdbGetObjectId(id, ename) == Acad::eOk && LiveEntity(id) != nullptr;
+}
+
+}  // namespace
+
+namespace arxi {
+void ResetSelectionSets() { Sets().sets.clear(); }
+}  // namespace arxi
+
+int acedSSGet(const ACHAR* str, const void* pt1, const void*, const struct resbuf* filter,
+              ads_name ss) {
+  if (ss == NULL) return RTERROR;
+  ss[0] = ss[1] = 0;
+  Mode mode;
+  std::vector<FilterItem> items;
+  if (!ParseMode(str, mode) || !ParseFilter(filter, items)) return RTERROR;
+  if (mode.ownPrompts && pt1 == NULL) return RTERROR;
+  AcApDocument* doc = curDoc();
+  AcDbDatabase* db = doc ? doc->database() : nullptr;
+  if (!db || Sets().sets.size() >= kMaxOpenSets) return RTERROR;
+
+  std::vector<AcDbObjectId> members;
+  if (mode.all) {
+    for (AcDbObjectId id : ModelSpace(db))
+      if (AcDbEntity* e = LiveEntity(id))
+        if (Passes(items, e)) members.push_back(id);
+    return members.empty() ? RTERROR : MakeSet(members, ss);
+  }
+  std::u16string prompts[2] = {u"Select objects: ", u"Remove objects: "};
+  if (mode.ownPrompts) {
+    const ACHAR* const* given = static_cast<const ACHAR* const*>(pt1);
+    for (int i = 0; i < 2; ++i)
+      if (given[i] != NULL) prompts[i] = given[i];
+  }
+  int rc = Ask(db, mode, prompts, items, members);
+  return rc == RTNORM ? MakeSet(members, ss) : rc;
+}
+
+int acedSSLength(const ads_name ss, Adesk::Int32* len) {
+  const std::vector<AcDbObjectId>* set = FindSet(ss);
+  if (set == nullptr || len == NULL) return RTERROR;
+  *len = static_cast<Adesk::Int32>(set->size());
+  return RTNORM;
+}
+
+int acedSSName(const ads_name ss, Adesk::Int32 i, ads_name entres) {
+  const std::vector<AcDbObjectId>* set = FindSet(ss);
+  if (set == nullptr || entres == NULL || i < 0 || static_cast<size_t>(i) >= set->size())
+    return RTERROR;
+  ads_name name;
+  if (acdbGetAdsName(name, (*set)[static_cast<size_t>(i)]) != Acad::eOk) return RTERROR;
+  entres[0] = name[0];
+  entres[1] = name[1];
+  return RTNORM;
+}
+
+int acedSSFree(const ads_name ss) {
+  if (FindSet(ss) == nullptr) return RTERROR;
+  Sets().sets.erase(ss[0]);
+  return RTNORM;
+}
+
+int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result) {
+  if (result == NULL) return RTERROR;
+  AcDbObjectId id;
+  if (ename != NULL && !EntityOfName(ename, id)) return RTERROR;
+  if (sname == NULL) {
+    std::vector<AcDbObjectId> members;
+    if (ename != NULL) members.push_back(id);
+    return MakeSet(members, result);
+  }
+  std::vector<AcDbObjectId>* set = FindSet(sname);
+  if (set == nullptr || ename == NULL) return RTERROR;
+  if (std::find(set->begin(), set->end(), id) == set->end()) set->push_back(id);
+  result[0] = sname[0];
+  result[1] = sname[1];
+  return RTNORM;
+}
+
+int acedSSDel(const ads_name ename, const ads_name ss) {
+  std::vector<AcDbObjectId>* set = FindSet(ss);
+  AcDbObjectId id;
+  if (set == nullptr || ename == NULL || acdbGetObjectId(id, ename) != Acad::eOk) return RTERROR;
+  auto at = std::find(set->begin(), set->end(), id);
+  if (at == set->end()) return RTERROR;
+  set->erase(at);
+  return RTNORM;
+}
+
+int acedSSMemb(const ads_name ename, const ads_name ss) {
+  const std::vector<AcDbObjectId>* set = FindSet(ss);
+  AcDbObjectId id;
+  if (set == nullptr || ename == NULL || acdbGetObjectId(id, ename) != Acad::eOk) return RTERROR;
+  return std::find(set->begin(), set->end(), id) != set->end() ? RTNORM : RTERROR;
+}

@@ -1,0 +1,17 @@
+// Identifiers of the dialog fixture's resources.
+#pragma once
+
+#define IDC_STATIC (-1)
+
+// A "please wait" dialog as the plug-in shows it while the host works.
+#define IDD_CALCULATING 1102
+#define IDC_CALC_TEXT 102
+
+// A modal dialog with an edit control, a check box, OK and Cancel.
+#define IDD_NAME 2001
+#define IDC_NAME 1001
+#define IDC_RESERVE 1002
+
+// The classic template layout (DIALOG, not DIALOGEX), without DS_SETFONT.
+#define IDD_CLASSIC 2002
+#define IDC_CLASSIC_TEXT 201
