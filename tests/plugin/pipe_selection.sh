@@ -1,17 +1,24 @@
 # The command's pick in the CAD host on the sample: refused picks are asked again, a supply pipe
-# asks first, the return pipe ends the step without a failure, and an empty answer ends the
-# command; no session folder is left behind.
+# asks first, the return pipe ends the step without a failure (the calculation dialog shown
+# meanwhile), and an empty answer ends the command; no session folder is left behind.
 source "$VORN_TEST_LIB"
 
 copy_sample
-run_cad $'VORN_expves\n100\n101\nNo\n104\nVORN_expves\n\nQUIT' --load "$zentivo" \
+run_cad $'VORN_expves\n100\n104\nVORN_expves\n\nQUIT' --load "$zentivo" \
   --load "$plugin/Vornhale_Load_R18_x64.arx" "$work/sample/ground.dxf"
-
-expect_in_order "Command: VORN_expves" "Vornhale: Select return pipe:" "Vornhale: Select return pipe:" \
-  "Supply pipe selected." "Vornhale: Select return pipe:" "Command: VORN_expves" "Vornhale: Select return pipe:" \
+expect_in_order "Command: VORN_expves" "Vornhale: Select return pipe:100" "Vornhale: Select return pipe:104" \
+  "[Vornhale Zentivo plugin 2013.5.1]" "Please wait, system height calculation is running..." \
+  "[Vornhale Zentivo plugin 2013.5.1 closed]" "Command: VORN_expves" "Vornhale: Select return pipe:" \
   "Command: QUIT"
 expect_no_text "Vornhale Zentivo plugin:"
 expect_no_text "Water volume is not available."
+
+run_cad $'VORN_expves\n101\nNo\n104\nQUIT' --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" \
+  "$work/sample/ground.dxf"
+expect_in_order "Vornhale: Select return pipe:101" "Supply pipe selected." "[Yes/No]: No" \
+  "Vornhale: Select return pipe:104" "Please wait, system height calculation is running..." "Command: QUIT"
+expect_no_text "Vornhale Zentivo plugin:"
+
 left="$(leftover_session_folders)"
 [ -z "$left" ] || fail "session folders left behind: $left"
 finish

@@ -691,6 +691,10 @@ bool Reader::Entity(size_t begin, size_t end) {
   const std::string type = Trim(g_[begin].value);
   if (type.empty()) return Fail(g_[begin].line, "the entity has no type.");
   ObjectParts parts;
+  // One block per list instead of a trail of grown ones: a large drawing otherwise leaves a
+  // freed chunk between every pair of entities, and later small allocations scatter over them.
+  parts.body.reserve(end - begin);
+  parts.xdata.reserve(end - begin);
   if (!Split(begin + 1, end, 5, parts)) return false;
   AcDbEntity* entity = nullptr;
   if (!Typed(type, parts, entity)) {
