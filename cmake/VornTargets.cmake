@@ -16,7 +16,11 @@ function(vorn_windows_module target)
     LIBRARY_OUTPUT_DIRECTORY "${M_DIR}"
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     INSTALL_RPATH "$ORIGIN/../lib")
-  target_link_options(${target} PRIVATE LINKER:-Bsymbolic LINKER:--no-undefined LINKER:--no-as-needed)
+  target_link_options(${target} PRIVATE LINKER:-Bsymbolic LINKER:--no-as-needed)
+  # The fuzzing runtime's coverage symbols live in the executable, not in the module.
+  if(NOT VORN_FUZZ)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
   target_link_libraries(${target} PRIVATE win32)
   vorn_strict(${target})
   if(M_INSTALL)
