@@ -23,6 +23,8 @@
 #include "Lib/ticpp.h"
 #include "ZV_Conn_PipeSelection.h"
 
+#include "RunFolder.h"
+
 namespace {
 
 const int kRecords = 1000000;
@@ -32,27 +34,6 @@ const int kPointSize = 36;
 const double kFloorHeight = 3000.0;
 const int kRuns = 3;
 
-// The personality's prefix and the database go under a fresh folder of this run.
-class RunFolder {
- public:
-  RunFolder() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/vorn-bench-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) return;
-    path = pattern;
-    setenv("WIN32_PREFIX", (path + "/prefix").c_str(), 1);
-    unsetenv("TMP");
-    unsetenv("TEMP");
-  }
-  ~RunFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  RunFolder(const RunFolder&) = delete;
-  RunFolder& operator=(const RunFolder&) = delete;
-
-  std::string path;
-};
 
 // Records floor by floor, each with a position, its floor and a few points; the highest point is
 // that of the last record of the top floor. Returns the expected top, or a negative value when

@@ -21,6 +21,8 @@
 #include "Lib/ticpp.h"
 #include "Util/ZVComUtils.h"
 
+#include "RunFolder.h"
+
 namespace {
 
 const char kListPath[] = "/Project/Heating/System";
@@ -35,28 +37,6 @@ struct Size {
   unsigned systems;
 };
 
-// The personality's registry and temporary folder go under a fresh folder of this run, so the
-// person's own prefix stays untouched; the generated files go there too.
-class RunFolder {
- public:
-  RunFolder() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/vorn-bench-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) return;
-    path = pattern;
-    setenv("WIN32_PREFIX", (path + "/prefix").c_str(), 1);
-    unsetenv("TMP");
-    unsetenv("TEMP");
-  }
-  ~RunFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  RunFolder(const RunFolder&) = delete;
-  RunFolder& operator=(const RunFolder&) = delete;
-
-  std::string path;
-};
 
 std::string SystemId(unsigned i) { return "HS" + std::to_string(i); }
 std::string SystemName(unsigned i) { return "Heating circuit " + std::to_string(i); }

@@ -1,11 +1,14 @@
 // Fuzz target of the database reader: the input is written to a file and walked as the plug-in
-// walks the calculation database, in quick-read mode and again with plain reads.
+// walks the calculation database, in quick-read mode and again with plain reads. The checksum's
+// two ways of computing (the processor's instruction and the tables) must agree on the input.
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "../src/crc32c.h"
 #include "recbase.h"
 
 namespace {
@@ -40,6 +43,19 @@ void Walk(short db, bool quick) {
   if (quick) rbendquick(db);
 }
 
+// Whole, one by one and three at a time, from unaligned starts and with odd tails.
+void CheckChecksums(const std::uint8_t* data, std::size_t size) {
+  const std::size_t half = size / 2;
+  const unsigned char* starts[3] = {data, data + (size > 0), data + half};
+  const std::size_t sizes[3] = {size, size - (size > 0), size - half};
+  std::uint32_t three[3];
+  recbase::Crc32cOfThree(starts, sizes, three);
+  for (int i = 0; i < 3; ++i) {
+    const std::uint32_t portable = recbase::Crc32cPortable(starts[i], sizes[i]);
+    if (recbase::Crc32c(starts[i], sizes[i]) != portable || three[i] != portable) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string path = ScratchFile();
   static const int quiet = rbsetwarningmode(0);
   (void)quiet;
+  CheckChecksums(data, size);
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   DWORD written = 0;

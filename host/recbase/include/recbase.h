@@ -74,7 +74,7 @@ RBAPI int rbattinfo(short database, int index, int* number, char* name, int name
 // type, cut to textSize - 1 characters and terminated. The length of the whole text, 0 (and an
 // empty text) when the record lacks the attribute, or negative.
 RBAPI int rbformatatt(short database, rbrecord* record, int attribute, char* text, int textSize);
-// The result of the calling thread's last failed call (0 when the last call succeeded) and, when
+// The result of the last failed call of the process (0 when the last call succeeded) and, when
 // `text` is given, the sentence that says what failed. A walk that ends early because a record is
 // damaged leaves its reason here, while a walk that reaches the last record leaves 0.
 // rbreleaserec and rbreleaseatt leave it as it was unless they fail.

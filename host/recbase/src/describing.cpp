@@ -53,9 +53,9 @@ int rbformatatt(short database, rbrecord* record, int attribute, char* text, int
   if (!described) {
     return SetError(RB_ERR_DICTIONARY, "The dictionary of " + db->path + " has no attribute " + std::to_string(attribute) + ".");
   }
-  const Value* value = record->Find(attribute);
+  const rbrecord::Value* value = record->Find(attribute);
   if (!value) return 0;
-  const std::string formatted = FormatValues(*described, value->bytes.data(), value->count);
+  const std::string formatted = FormatValues(*described, record->Bytes(*value), value->count);
   CopyOut(formatted, text, textSize);
   return int(std::min<size_t>(formatted.size(), 0x7FFFFFFF));
 }

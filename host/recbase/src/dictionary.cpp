@@ -100,14 +100,15 @@ uint32_t NaturalSize(const Attribute& attribute) {
 }  // namespace
 
 const Attribute* Dictionary::Find(int32_t number) const {
-  for (const Attribute& a : attributes)
-    if (a.number == number) return &a;
+  for (size_t i = 0; i < numbers.size(); ++i)
+    if (numbers[i] == number) return &attributes[i];
   return nullptr;
 }
 
 bool ParseDictionary(const std::string& text, const std::string& fileName, Dictionary* dictionary,
                      std::string* error) {
   dictionary->attributes.clear();
+  dictionary->numbers.clear();
   std::stringstream lines(text);
   std::string line;
   int lineNumber = 0;
@@ -120,6 +121,7 @@ bool ParseDictionary(const std::string& text, const std::string& fileName, Dicti
     sentence << ": " << problem << ".";
     *error = sentence.str();
     dictionary->attributes.clear();
+    dictionary->numbers.clear();
     return false;
   };
   while (std::getline(lines, line)) {
@@ -155,6 +157,7 @@ bool ParseDictionary(const std::string& text, const std::string& fileName, Dicti
     attribute.name = w[4];
     if (!numbers.insert(attribute.number).second) return fail("attribute " + w[1] + " is described twice");
     if (!names.insert(attribute.name).second) return fail("the name \"" + w[4] + "\" is given twice");
+    dictionary->numbers.push_back(attribute.number);
     dictionary->attributes.push_back(std::move(attribute));
   }
   if (lineNumber == 0) return fail("the file is empty");

@@ -25,6 +25,7 @@ struct Attribute {
 
 struct Dictionary {
   std::vector<Attribute> attributes;  // in the file's order
+  std::vector<int32_t> numbers;       // of `attributes`, in their order: Find scans these alone
   const Attribute* Find(int32_t number) const;
 };
 

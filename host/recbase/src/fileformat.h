@@ -2,15 +2,15 @@
 //
 //   header (40 bytes)
 //     0  8  magic "RBDB\r\n\x1a\n"
-//     8  4  version (1)
+//     8  4  version (2)
 //    12  4  header size (40)
 //    16  8  number of records
 //    24  8  size of the whole file in bytes
 //    32  4  reserved, 0
-//    36  4  CRC-32 of bytes 0 to 35
+//    36  4  CRC-32C of bytes 0 to 35
 //   records, one after the other
 //     0  4  body length L
-//     4  4  CRC-32 of the body
+//     4  4  CRC-32C of the body
 //     8  L  body: attribute count N, then N times
 //              4  attribute number
 //              4  element size in bytes
@@ -18,16 +18,19 @@
 //              size * C bytes of elements
 //
 // A file being written has a zero magic until it is closed, so an unfinished file never opens.
+// Version 1 had the same layout with the CRC-32 of zip; it is not read any more.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "crc32c.h"
+
 namespace recbase {
 
 constexpr unsigned char kMagic[8] = {'R', 'B', 'D', 'B', '\r', '\n', 0x1a, '\n'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr uint32_t kHeaderSize = 40;
 constexpr uint32_t kRecordFrameSize = 8;   // length and checksum
 constexpr uint32_t kMinimumBodySize = 4;   // the attribute count
@@ -46,8 +49,5 @@ inline void WriteU64(unsigned char* p, uint64_t v) {
   WriteU32(p, uint32_t(v));
   WriteU32(p + 4, uint32_t(v >> 32));
 }
-
-// CRC-32 as zip and PNG compute it (reflected polynomial 0xEDB88320).
-uint32_t Crc32(const unsigned char* data, size_t size);
 
 }  // namespace recbase

@@ -22,12 +22,8 @@ constexpr bool kVerifyChecksums = false;  // lets a fuzzer reach what the checks
 constexpr bool kVerifyChecksums = true;
 #endif
 
-// Reads `size` bytes at `offset`, which the caller has checked to lie within the file.
+// Reads `size` bytes at `offset` with ReadFile; the caller has checked that they lie within the file.
 bool ReadAt(Database& db, uint64_t offset, size_t size, unsigned char* out) {
-  if (db.view) {
-    std::memcpy(out, db.view + offset, size);
-    return true;
-  }
   LARGE_INTEGER position;
   position.QuadPart = LONGLONG(offset);
   DWORD got = 0;
@@ -43,9 +39,10 @@ std::string RecordName(const Database& db, uint64_t index) {
 std::string CheckHeader(const unsigned char* h, uint64_t fileSize, const std::string& path) {
   if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return "The file " + path + " is no record database.";
   if (ReadU32(h + 8) != kVersion) {
-    return "The database " + path + " has version " + std::to_string(ReadU32(h + 8)) + "; this library reads version 1.";
+    return "The database " + path + " has version " + std::to_string(ReadU32(h + 8)) + "; this library reads version " +
+           std::to_string(kVersion) + ".";
   }
-  if (ReadU32(h + 12) != kHeaderSize || (kVerifyChecksums && Crc32(h, 36) != ReadU32(h + 36))) {
+  if (ReadU32(h + 12) != kHeaderSize || (kVerifyChecksums && Crc32c(h, 36) != ReadU32(h + 36))) {
     return "The header of the database " + path + " is damaged.";
   }
   const uint64_t recorded = ReadU64(h + 24);
@@ -63,71 +60,146 @@ std::string CheckHeader(const unsigned char* h, uint64_t fileSize, const std::st
   return "";
 }
 
-// Decodes the record at `offset`; null with the last error set when it is damaged.
-rbrecord* ReadRecord(Database& db, uint64_t offset, uint64_t index) {
-  const std::string name = RecordName(db, index);
-  if (offset > db.fileSize || db.fileSize - offset < kRecordFrameSize) {
-    return Fail(RB_ERR_FORMAT, name + " is missing: the file ends first.", static_cast<rbrecord*>(nullptr));
-  }
-  unsigned char frame[kRecordFrameSize];
-  if (!ReadAt(db, offset, sizeof frame, frame)) {
-    return Fail(RB_ERR_FILE, name + " cannot be read.", static_cast<rbrecord*>(nullptr));
-  }
+// The body length in the frame at `offset` when the frame and its body lie within the file; 0
+// when they do not (a body is never shorter than kMinimumBodySize).
+uint32_t FramedLength(const Database& db, const unsigned char* frame, uint64_t offset) {
   const uint32_t length = ReadU32(frame);
-  if (length < kMinimumBodySize || length > kMaximumBodySize || length > db.fileSize - offset - kRecordFrameSize) {
-    return Fail(RB_ERR_FORMAT, name + " claims " + std::to_string(length) + " bytes, more than the file holds.",
+  if (length < kMinimumBodySize || length > kMaximumBodySize || length > db.fileSize - offset - kRecordFrameSize) return 0;
+  return length;
+}
+
+// In quick-read mode: verifies the checksums of the record at `offset` (record `index`) and of
+// the two after it, together, and extends the verified run over those that match, up to the
+// first that does not or whose frame does not fit the file. The record at `offset` is verified
+// afterwards when the run reaches past it. `offset` is a record's start, reached through the
+// chain of records from the header, so every record start inside the run is one of its records.
+void VerifyAhead(Database& db, uint64_t offset, uint64_t index) {
+  const unsigned char* bodies[3];
+  size_t sizes[3];
+  uint32_t expected[3];
+  uint64_t ends[3];
+  int n = 0;
+  for (uint64_t at = offset; n < 3 && index + uint64_t(n) < db.recordCount; ++n) {
+    if (at > db.fileSize || db.fileSize - at < kRecordFrameSize) break;
+    const uint32_t length = FramedLength(db, db.view + at, at);
+    if (length == 0) break;
+    bodies[n] = db.view + at + kRecordFrameSize;
+    sizes[n] = length;
+    expected[n] = ReadU32(db.view + at + 4);
+    at += kRecordFrameSize + length;
+    ends[n] = at;
+  }
+  if (n == 0) return;
+  uint32_t crc[3];
+  if (n == 3) {
+    Crc32cOfThree(bodies, sizes, crc);
+  } else {
+    for (int i = 0; i < n; ++i) crc[i] = Crc32c(bodies[i], sizes[i]);
+  }
+  if (db.verifiedEnd != offset) db.verifiedBegin = db.verifiedEnd = offset;  // a new run
+  for (int i = 0; i < n && crc[i] == expected[i]; ++i) db.verifiedEnd = ends[i];
+}
+
+bool ChecksumMatches(Database& db, uint64_t offset, uint64_t index, const unsigned char* body, uint32_t length,
+                     uint32_t expected) {
+  if (!kVerifyChecksums) return true;
+  if (!db.view) return Crc32c(body, length) == expected;
+  if (offset >= db.verifiedBegin && offset < db.verifiedEnd) return true;
+  VerifyAhead(db, offset, index);
+  return offset >= db.verifiedBegin && offset < db.verifiedEnd;
+}
+
+// Decodes the record at `offset`; null with the last error set when it is damaged. In quick-read
+// mode the body is checked in the mapping and the record points at it there.
+rbrecord* ReadRecord(Database& db, uint64_t offset, uint64_t index) {
+  auto name = [&] { return RecordName(db, index); };
+  if (offset > db.fileSize || db.fileSize - offset < kRecordFrameSize) {
+    return Fail(RB_ERR_FORMAT, name() + " is missing: the file ends first.", static_cast<rbrecord*>(nullptr));
+  }
+  unsigned char frameCopy[kRecordFrameSize];
+  const unsigned char* frame = db.view ? db.view + offset : frameCopy;
+  if (!db.view && !ReadAt(db, offset, sizeof frameCopy, frameCopy)) {
+    return Fail(RB_ERR_FILE, name() + " cannot be read.", static_cast<rbrecord*>(nullptr));
+  }
+  const uint32_t length = FramedLength(db, frame, offset);
+  if (length == 0) {
+    return Fail(RB_ERR_FORMAT, name() + " claims " + std::to_string(ReadU32(frame)) + " bytes, more than the file holds.",
                 static_cast<rbrecord*>(nullptr));
   }
-  std::vector<unsigned char> body(length);
-  if (!ReadAt(db, offset + kRecordFrameSize, length, body.data())) {
-    return Fail(RB_ERR_FILE, name + " cannot be read.", static_cast<rbrecord*>(nullptr));
+
+  // Released again on every failure below.
+  struct Pending {
+    rbrecord* record;
+    ~Pending() {
+      if (record) ReleaseRecord(record);
+    }
+  } pending{NewRecord(db.handle)};
+  rbrecord* record = pending.record;
+  const unsigned char* body;
+  if (db.view) {
+    body = db.view + offset + kRecordFrameSize;
+  } else {
+    record->data.resize(length);
+    if (!ReadAt(db, offset + kRecordFrameSize, length, record->data.data())) {
+      return Fail(RB_ERR_FILE, name() + " cannot be read.", static_cast<rbrecord*>(nullptr));
+    }
+    body = record->data.data();
   }
-  if (kVerifyChecksums && Crc32(body.data(), length) != ReadU32(frame + 4)) {
-    return Fail(RB_ERR_FORMAT, name + " is damaged: its checksum does not match.", static_cast<rbrecord*>(nullptr));
+  if (!ChecksumMatches(db, offset, index, body, length, ReadU32(frame + 4))) {
+    return Fail(RB_ERR_FORMAT, name() + " is damaged: its checksum does not match.", static_cast<rbrecord*>(nullptr));
   }
 
-  auto record = std::make_unique<rbrecord>();
-  record->database = db.handle;
   record->fromFile = true;
   record->index = index;
   record->nextOffset = offset + kRecordFrameSize + length;
-  const uint32_t attributes = ReadU32(body.data());
+  const uint32_t attributes = ReadU32(body);
   size_t at = kMinimumBodySize;
   for (uint32_t i = 0; i < attributes; ++i) {
     if (length - at < kAttributeHeaderSize) {
-      return Fail(RB_ERR_FORMAT, name + " ends inside its attribute " + std::to_string(i + 1) + ".",
+      return Fail(RB_ERR_FORMAT, name() + " ends inside its attribute " + std::to_string(i + 1) + ".",
                   static_cast<rbrecord*>(nullptr));
     }
-    const int32_t number = int32_t(ReadU32(&body[at]));
-    const uint32_t elementSize = ReadU32(&body[at + 4]);
-    const uint32_t count = ReadU32(&body[at + 8]);
+    const int32_t number = int32_t(ReadU32(body + at));
+    const uint32_t elementSize = ReadU32(body + at + 4);
+    const uint32_t count = ReadU32(body + at + 8);
     at += kAttributeHeaderSize;
-    const std::string which = name + ", attribute " + std::to_string(number);
+    auto which = [&] { return name() + ", attribute " + std::to_string(number); };
     const Attribute* described = db.dictionary->Find(number);
     if (!described) {
-      return Fail(RB_ERR_FORMAT, which + ", is not in the dictionary.", static_cast<rbrecord*>(nullptr));
+      return Fail(RB_ERR_FORMAT, which() + ", is not in the dictionary.", static_cast<rbrecord*>(nullptr));
     }
     if (elementSize != described->elementSize) {
       return Fail(RB_ERR_FORMAT,
-                  which + ", has elements of " + std::to_string(elementSize) + " bytes where the dictionary says " +
+                  which() + ", has elements of " + std::to_string(elementSize) + " bytes where the dictionary says " +
                       std::to_string(described->elementSize) + ".",
                   static_cast<rbrecord*>(nullptr));
     }
     const uint64_t bytes = uint64_t(elementSize) * count;
     if (bytes > length - at) {
-      return Fail(RB_ERR_FORMAT, which + ", claims more bytes than its record holds.", static_cast<rbrecord*>(nullptr));
+      return Fail(RB_ERR_FORMAT, which() + ", claims more bytes than its record holds.", static_cast<rbrecord*>(nullptr));
     }
     if (record->Find(number)) {
-      return Fail(RB_ERR_FORMAT, which + ", appears twice.", static_cast<rbrecord*>(nullptr));
+      return Fail(RB_ERR_FORMAT, which() + ", appears twice.", static_cast<rbrecord*>(nullptr));
     }
-    if (count > 0) record->values.push_back({number, count, {body.begin() + long(at), body.begin() + long(at + bytes)}});
+    if (count > 0) {
+      record->values.emplace_back();
+      rbrecord::Value& value = record->values.back();
+      value.number = number;
+      value.count = count;
+      value.elementSize = elementSize;
+      value.offset = at;
+    }
     at += size_t(bytes);
   }
   if (at != length) {
-    return Fail(RB_ERR_FORMAT, name + " has bytes after its last attribute.", static_cast<rbrecord*>(nullptr));
+    return Fail(RB_ERR_FORMAT, name() + " has bytes after its last attribute.", static_cast<rbrecord*>(nullptr));
   }
-  AddRecord(record.get());
-  return record.release();
+  if (db.view) {
+    record->mapped = body;
+    record->mappedLength = length;
+  }
+  pending.record = nullptr;
+  return record;
 }
 
 Database* FindReading(short handle) {
@@ -140,10 +212,12 @@ Database* FindReading(short handle) {
 }
 
 void EndQuickRead(Database& db) {
+  if (db.view) DetachRecords(db.handle);  // records outlive quick-read mode
   if (db.view) UnmapViewOfFile(db.view);
   if (db.section) CloseHandle(db.section);
   db.view = nullptr;
   db.section = nullptr;
+  db.verifiedBegin = db.verifiedEnd = 0;
 }
 
 }  // namespace
@@ -265,11 +339,7 @@ void rbreleaserec(rbrecord* record) {
   auto lock = Lock();
   // Leaves the last error alone: a walk's reason to end survives the release that follows it.
   if (!record) return;
-  if (!RemoveRecord(record)) {
-    SetError(RB_ERR_HANDLE, "A record was released that is not live.");
-    return;
-  }
-  delete record;
+  if (!ReleaseRecord(record)) SetError(RB_ERR_HANDLE, "A record was released that is not live.");
 }
 
 void* rbcopyatt(short database, rbrecord* record, int attribute, int* count, void* buffer, int bufferSize) {
@@ -282,21 +352,21 @@ void* rbcopyatt(short database, rbrecord* record, int attribute, int* count, voi
     return Fail(RB_ERR_HANDLE, "The record given is not a live record of the database " + db->path + ".",
                 static_cast<void*>(nullptr));
   }
-  const Value* value = record->Find(attribute);
+  const rbrecord::Value* value = record->Find(attribute);
   if (!value) return nullptr;
-  const uint32_t elementSize = uint32_t(value->bytes.size() / value->count);
+  const uint32_t elementSize = value->elementSize;
   if (buffer) {
     // Whole elements only, as many as the buffer holds.
     const uint32_t fits = bufferSize > 0 ? uint32_t(bufferSize) / elementSize : 0;
     const uint32_t n = std::min(value->count, fits);
     if (n == 0) return nullptr;
-    std::memcpy(buffer, value->bytes.data(), size_t(n) * elementSize);
+    std::memcpy(buffer, record->Bytes(*value), size_t(n) * elementSize);
     if (count) *count = int(n);
     return buffer;
   }
-  auto* array = new unsigned char[value->bytes.size()];
-  std::memcpy(array, value->bytes.data(), value->bytes.size());
-  AddArray(array);
+  // A copy of the caller's own, also when the record or its database go first.
+  void* array = NewArray(value->Size());
+  std::memcpy(array, record->Bytes(*value), value->Size());
   if (count) *count = int(value->count);
   return array;
 }
@@ -305,9 +375,7 @@ void rbreleaseatt(void* attributeData) {
   auto lock = Lock();
   // Leaves the last error alone: a walk's reason to end survives the release that follows it.
   if (!attributeData) return;
-  if (!RemoveArray(attributeData)) {
+  if (!ReleaseArray(attributeData)) {
     SetError(RB_ERR_ARGUMENT, "An attribute array was released that the library did not hand out.");
-    return;
   }
-  delete[] static_cast<unsigned char*>(attributeData);
 }

@@ -54,7 +54,7 @@ int FinishWriting(Database& db) {
     WriteU32(header + 12, kHeaderSize);
     WriteU64(header + 16, db.recordCount);
     WriteU64(header + 24, db.fileSize);
-    WriteU32(header + 36, Crc32(header, 36));
+    WriteU32(header + 36, Crc32c(header, 36));
     LARGE_INTEGER start;
     start.QuadPart = 0;
     if (!SetFilePointerEx(db.file, start, nullptr, FILE_BEGIN) || !WriteAll(db.file, header, sizeof header) ||
@@ -103,10 +103,7 @@ rbrecord* rbnewrec(short database) {
   auto lock = Lock();
   ClearError();
   if (!FindDatabase(database)) return nullptr;
-  auto* record = new rbrecord;
-  record->database = database;
-  AddRecord(record);
-  return record;
+  return NewRecord(database);
 }
 
 int rbsetatt(short database, rbrecord* record, int attribute, int count, const void* data) {
@@ -130,17 +127,23 @@ int rbsetatt(short database, rbrecord* record, int attribute, int count, const v
     return SetError(RB_ERR_ARGUMENT, "Attribute " + std::to_string(attribute) + " cannot take " + std::to_string(count) +
                                          " elements: a record holds at most 1 GiB.");
   }
+  // The old elements leave the record's bytes; those after them move down.
+  record->Detach();
   auto& values = record->values;
   for (auto it = values.begin(); it != values.end(); ++it) {
-    if (it->number == attribute) {
-      values.erase(it);
-      break;
-    }
+    if (it->number != attribute) continue;
+    const size_t from = it->offset, size = it->Size();
+    record->data.erase(record->data.begin() + long(from), record->data.begin() + long(from + size));
+    values.erase(it);
+    for (rbrecord::Value& v : values)
+      if (v.offset > from) v.offset -= size;
+    break;
   }
   // No elements leave the record without the attribute.
   if (count > 0) {
     const auto* p = static_cast<const unsigned char*>(data);
-    values.push_back({attribute, uint32_t(count), {p, p + bytes}});
+    values.push_back({attribute, uint32_t(count), described->elementSize, record->data.size()});
+    record->data.insert(record->data.end(), p, p + bytes);
   }
   return 0;
 }
@@ -155,13 +158,13 @@ int rbappendrec(short database, rbrecord* record) {
 
   // A record of another database may be appended when this dictionary describes it alike.
   uint64_t length = kMinimumBodySize;
-  for (const Value& v : record->values) {
+  for (const rbrecord::Value& v : record->values) {
     const Attribute* described = db->dictionary->Find(v.number);
-    if (!described || uint64_t(described->elementSize) * v.count != v.bytes.size()) {
+    if (!described || described->elementSize != v.elementSize) {
       return SetError(RB_ERR_DICTIONARY, "Attribute " + std::to_string(v.number) + " of the record does not fit the dictionary of " +
                                              db->path + ".");
     }
-    length += kAttributeHeaderSize + v.bytes.size();
+    length += kAttributeHeaderSize + v.Size();
   }
   if (length > kMaximumBodySize) {
     return SetError(RB_ERR_ARGUMENT, "The record is too large for the database " + db->path + ": a record holds at most 1 GiB.");
@@ -173,15 +176,15 @@ int rbappendrec(short database, rbrecord* record) {
   unsigned char* body = &out[start + kRecordFrameSize];
   WriteU32(body, uint32_t(record->values.size()));
   size_t at = kMinimumBodySize;
-  for (const Value& v : record->values) {
+  for (const rbrecord::Value& v : record->values) {
     WriteU32(body + at, uint32_t(v.number));
-    WriteU32(body + at + 4, uint32_t(v.bytes.size() / v.count));
+    WriteU32(body + at + 4, v.elementSize);
     WriteU32(body + at + 8, v.count);
-    std::memcpy(body + at + kAttributeHeaderSize, v.bytes.data(), v.bytes.size());
-    at += kAttributeHeaderSize + v.bytes.size();
+    std::memcpy(body + at + kAttributeHeaderSize, record->Bytes(v), v.Size());
+    at += kAttributeHeaderSize + v.Size();
   }
   WriteU32(&out[start], uint32_t(length));
-  WriteU32(&out[start + 4], Crc32(body, size_t(length)));
+  WriteU32(&out[start + 4], Crc32c(body, size_t(length)));
   db->fileSize += kRecordFrameSize + length;
   ++db->recordCount;
   return out.size() >= kBufferSize ? Flush(*db) : 0;

@@ -36,8 +36,8 @@ class DamagedTest : public RecbaseTest {
   }
 };
 
-void FixHeader(std::string& bytes) { PutU32(bytes, 36, TestCrc32(bytes, 0, 36)); }
-void FixRecord(std::string& bytes, size_t at) { PutU32(bytes, at + 4, TestCrc32(bytes, at + 8, GetU32(bytes, at))); }
+void FixHeader(std::string& bytes) { PutU32(bytes, 36, TestCrc32c(bytes, 0, 36)); }
+void FixRecord(std::string& bytes, size_t at) { PutU32(bytes, at + 4, TestCrc32c(bytes, at + 8, GetU32(bytes, at))); }
 
 TEST_F(DamagedTest, DamageIsFoundAtOpenOrEndsTheWalk) {
   size_t second = 0, third = 0;
@@ -50,6 +50,8 @@ TEST_F(DamagedTest, DamageIsFoundAtOpenOrEndsTheWalk) {
     int walkError;
   } cases[] = {
       {"intact", [](std::string&) {}, 0, 3, 0},
+      // The library's checksums are those of the bit-by-bit CRC-32C here.
+      {"checksums recomputed", [&](std::string& b) { FixHeader(b); FixRecord(b, second); FixRecord(b, third); }, 0, 3, 0},
       {"empty file", [](std::string& b) { b.clear(); }, RB_ERR_FORMAT, 0, 0},
       {"cut inside the header", [](std::string& b) { b.resize(39); }, RB_ERR_FORMAT, 0, 0},
       {"header alone", [](std::string& b) { b.resize(kHeader); }, RB_ERR_FORMAT, 0, 0},
@@ -59,7 +61,8 @@ TEST_F(DamagedTest, DamageIsFoundAtOpenOrEndsTheWalk) {
       {"bytes after the end", [](std::string& b) { b += "xx"; }, RB_ERR_FORMAT, 0, 0},
       {"wrong magic", [](std::string& b) { b[0] = 'X'; }, RB_ERR_FORMAT, 0, 0},
       {"unfinished (zero magic)", [](std::string& b) { b.replace(0, 8, 8, '\0'); }, RB_ERR_FORMAT, 0, 0},
-      {"wrong version", [](std::string& b) { PutU32(b, 8, 2); FixHeader(b); }, RB_ERR_FORMAT, 0, 0},
+      {"earlier version", [](std::string& b) { PutU32(b, 8, 1); FixHeader(b); }, RB_ERR_FORMAT, 0, 0},
+      {"later version", [](std::string& b) { PutU32(b, 8, 3); FixHeader(b); }, RB_ERR_FORMAT, 0, 0},
       {"header checksum", [](std::string& b) { b[20] ^= 1; }, RB_ERR_FORMAT, 0, 0},
       {"more records than the size holds", [](std::string& b) { PutU32(b, 16, 1000000); FixHeader(b); }, RB_ERR_FORMAT, 0, 0},
       {"one record more than written", [](std::string& b) { PutU32(b, 16, 4); FixHeader(b); }, 0, 3, RB_ERR_FORMAT},

@@ -284,7 +284,33 @@ TEST_F(RecbaseTest, WalkGoesFirstToNextAndRecordsOutliveQuickMode) {
   rbreleaserec(second);
   ASSERT_NE(third, nullptr);
   rbreleaserec(third);
+
+  // One read in quick mode, changed there, outlives its database closed without leaving the
+  // mode, and is appended to another.
+  ASSERT_EQ(rbbeginquickread(db), 0);
+  first = rbfirstrec(db);
+  rbrecord* kept = rbnextrec(db, first);
+  rbreleaserec(first);
+  ASSERT_NE(kept, nullptr);
+  const short floor = 7;
+  ASSERT_EQ(rbsetatt(db, kept, 1102, 1, &floor), 0);
   EXPECT_EQ(rbclosedatabase(db), 0);
+  short copy = rbcreatedatabase(CalculationDictionary().c_str(), Win("copy.duc").c_str());
+  ASSERT_GT(copy, 0);
+  ASSERT_EQ(rbappendrec(copy, kept), 0);
+  ASSERT_EQ(rbclosedatabase(copy), 0);
+  rbreleaserec(kept);
+  copy = rbopendatabase(CalculationDictionary().c_str(), Win("copy.duc").c_str(), 0);
+  ASSERT_GT(copy, 0) << LastError();
+  rbrecord* back = rbfirstrec(copy);
+  ASSERT_NE(back, nullptr) << LastError();
+  short floorBack = 0;
+  EXPECT_NE(rbcopyatt(copy, back, 1611, &count, position, 24), nullptr);
+  EXPECT_EQ(position[0], 1.0);
+  EXPECT_NE(rbcopyatt(copy, back, 1102, &count, &floorBack, 2), nullptr);
+  EXPECT_EQ(floorBack, 7);
+  rbreleaserec(back);
+  EXPECT_EQ(rbclosedatabase(copy), 0);
 }
 
 TEST_F(RecbaseTest, EmptyDatabaseHasNoFirstRecord) {

@@ -73,12 +73,12 @@ class RecbaseTest : public ::testing::Test {
 // The dictionary of the calculation database, as staged beside the plug-in.
 inline std::string CalculationDictionary() { return std::string("Z:") + RECBASE_DICTIONARY; }
 
-// CRC-32 (zip, PNG), to forge damaged files that still carry valid checksums.
-inline uint32_t TestCrc32(const std::string& bytes, size_t from, size_t size) {
+// CRC-32C (Castagnoli), bit by bit, to forge damaged files that still carry valid checksums.
+inline uint32_t TestCrc32c(const std::string& bytes, size_t from, size_t size) {
   uint32_t c = 0xFFFFFFFFu;
   for (size_t i = from; i < from + size; ++i) {
     c ^= static_cast<unsigned char>(bytes[i]);
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0x82F63B78u ^ (c >> 1) : c >> 1;
   }
   return c ^ 0xFFFFFFFFu;
 }
