@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ComText.h"
+#include "DispatchObject.h"
 #include "Status.h"
 #include "ZentivoHost.h"
 
@@ -14,45 +15,18 @@ namespace {
 
 using namespace ZENTCOMSRVLib;
 
-class ApplicationObject final : public IZentivoLatest {
+class ApplicationObject final : public DispatchObject<IZentivoLatest> {
  public:
   explicit ApplicationObject(ZentivoHost& host) : m_host(host) {}
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
+  // The interface chain: one table serves all three application interfaces.
+  bool Offers(REFIID riid) const override {
     const HostSettings& settings = m_host.settings();
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IZentivo200805) ||
-        (IsEqualIID(riid, IID_IZentivo201011) && settings.offer201011) ||
-        (IsEqualIID(riid, IID_IZentivoLatest) && settings.offerLatest)) {
-      *object = static_cast<IZentivoLatest*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
+    return IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch) || IsEqualIID(riid, IID_IZentivo200805) ||
+           (IsEqualIID(riid, IID_IZentivo201011) && settings.offer201011) ||
+           (IsEqualIID(riid, IID_IZentivoLatest) && settings.offerLatest);
   }
 
-  // IDispatch: the interfaces are called through their tables.
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (count == nullptr) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info != nullptr) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
-  }
 
   // IZentivo200805
   HRESULT STDMETHODCALLTYPE getVersion(LONG* version) override {
@@ -171,7 +145,7 @@ class ApplicationObject final : public IZentivoLatest {
   }
 
  private:
-  ~ApplicationObject() = default;
+  ~ApplicationObject() override = default;
 
   HRESULT Refuse(LONG* status, const std::string& text) {
     if (status == nullptr) return E_POINTER;
@@ -195,7 +169,6 @@ class ApplicationObject final : public IZentivoLatest {
   }
 
   ZentivoHost& m_host;
-  std::atomic<ULONG> m_references{1};
 };
 
 }  // namespace
