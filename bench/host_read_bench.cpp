@@ -245,8 +245,8 @@ double MicrosecondsPerRead(const std::string& folder, const Size& size, std::str
     for (int i = 0; i < 3; ++i)
       if (!readList(i == 0)) return -1;
 
-    // Batches of at least kBatchSeconds until kMinimumSeconds have passed; the median batch is
-    // the figure, so a moment when the machine is busy elsewhere does not move it.
+    // Batches of at least kBatchSeconds until kMinimumSeconds have passed; the fastest batch is
+    // the figure (as best-of-N), so moments when the machine is busy elsewhere do not move it.
     const double readsPerList = 1.0 + double(size.systems) * double(kNames.size());
     std::vector<double> batches;
     double total = 0;
@@ -262,8 +262,7 @@ double MicrosecondsPerRead(const std::string& folder, const Size& size, std::str
       batches.push_back(1e6 * seconds / (double(lists) * readsPerList));
       total += seconds;
     }
-    std::sort(batches.begin(), batches.end());
-    microseconds = batches[batches.size() / 2];
+    microseconds = *std::min_element(batches.begin(), batches.end());
   }
   if (!printed.empty()) {
     error = "the reads printed: " + printed;
