@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include <windows.h>
@@ -24,9 +24,8 @@ std::string BuildPath(const std::string& relative) {
 bool FolderExists(const std::string& windowsPath) {
   std::string unix;
   DWORD error = 0;
-  struct stat info;
-  return win32p::ToUnixPath(windowsPath.c_str(), unix, &error) && stat(unix.c_str(), &info) == 0 &&
-         S_ISDIR(info.st_mode);
+  std::error_code ignored;
+  return win32p::ToUnixPath(windowsPath.c_str(), unix, &error) && std::filesystem::is_directory(unix, ignored);
 }
 
 // The document's text without the indentation between elements.

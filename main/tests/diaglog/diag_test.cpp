@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,16 +46,21 @@ std::string LoggedLines() {
   return start == std::string::npos ? std::string() : text.substr(start + 1);
 }
 
+void RemoveLog() {
+  std::error_code ignored;
+  std::filesystem::remove(ExpectedLogPath(), ignored);
+}
+
 class DiagLog : public ::testing::Test {
  protected:
   void SetUp() override {
     DiagLogClose();
-    unlink(ExpectedLogPath().c_str());
+    RemoveLog();
     DiagSetFlags(0x3386, 0x3182, 0x3182, 0x3181);  // the built-in defaults
   }
   void TearDown() override {
     DiagLogClose();
-    unlink(ExpectedLogPath().c_str());
+    RemoveLog();
   }
 };
 

@@ -118,20 +118,31 @@ Acad::ErrorStatus AcApDocManager::unlockDocument(AcApDocument* pDoc) {
 
 AcApDocManager* acDocManagerPtr() { return arxi::DocManager(); }
 
-namespace arxp {
-
-bool OpenDrawing(const std::string& path, std::string* error) {
+namespace {
+// The current document and both forms of a drawing path given in either form; null, with the
+// reason in *error, when there is no document or the path is not valid.
+AcApDocument* DrawingTarget(const std::string& path, std::string& unixPath,
+                            std::u16string& windowsPath, std::string* error) {
   AcApDocument* doc = curDoc();
   if (!doc) {
     if (error) *error = "the CAD runtime is not running.";
-    return false;
+    return nullptr;
   }
-  std::string unixPath;
-  std::u16string windowsPath;
   if (!DrawingPaths(path, unixPath, windowsPath)) {
     if (error) *error = "the path is not valid.";
-    return false;
+    return nullptr;
   }
+  return doc;
+}
+}  // namespace
+
+namespace arxp {
+
+bool OpenDrawing(const std::string& path, std::string* error) {
+  std::string unixPath;
+  std::u16string windowsPath;
+  AcApDocument* doc = DrawingTarget(path, unixPath, windowsPath, error);
+  if (!doc) return false;
   ArxRuntime::setDocumentFile(doc, windowsPath);
   AcDbDatabase* db = doc->database();
   Acad::ErrorStatus es = db->readDxfFile(arxi::FromUtf8(unixPath).c_str());
@@ -148,17 +159,10 @@ bool OpenDrawing(const std::string& path, std::string* error) {
 }
 
 bool SaveDrawing(const std::string& path, std::string* error) {
-  AcApDocument* doc = curDoc();
-  if (!doc) {
-    if (error) *error = "the CAD runtime is not running.";
-    return false;
-  }
   std::string unixPath;
   std::u16string windowsPath;
-  if (!DrawingPaths(path, unixPath, windowsPath)) {
-    if (error) *error = "the path is not valid.";
-    return false;
-  }
+  AcApDocument* doc = DrawingTarget(path, unixPath, windowsPath, error);
+  if (!doc) return false;
   Acad::ErrorStatus es = doc->database()->dxfOut(arxi::FromUtf8(unixPath).c_str());
   if (es != Acad::eOk && error) *error = arxi::LastDrawingError();
   return es == Acad::eOk;

@@ -153,6 +153,21 @@ int acedInitGet(int val, const ACHAR* kwl) {
   return RTNORM;
 }
 
+namespace {
+// The acedInitGet restrictions on a number's sign; says why a value is refused.
+bool SignAllowed(int flags, bool zero, bool negative) {
+  if ((flags & RSG_NOZERO) && zero) {
+    Say(u"Value must be nonzero.");
+    return false;
+  }
+  if ((flags & RSG_NONEG) && negative) {
+    Say(u"Value must be positive.");
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 int acedGetInt(const ACHAR* prompt, int* result) {
   if (result == NULL) return RTERROR;
   return GetValue(prompt, [result](const std::u16string& answer, int flags, bool) {
@@ -166,14 +181,7 @@ int acedGetInt(const ACHAR* prompt, int* result) {
       Say(u"Requires an integer between -32768 and 32767.");
       return 0;
     }
-    if ((flags & RSG_NOZERO) && v == 0) {
-      Say(u"Value must be nonzero.");
-      return 0;
-    }
-    if ((flags & RSG_NONEG) && v < 0) {
-      Say(u"Value must be positive.");
-      return 0;
-    }
+    if (!SignAllowed(flags, v == 0, v < 0)) return 0;
     *result = static_cast<int>(v);
     return RTNORM;
   });
@@ -188,14 +196,7 @@ int acedGetReal(const ACHAR* prompt, ads_real* result) {
       Say(u"Requires a numeric value.");
       return 0;
     }
-    if ((flags & RSG_NOZERO) && v == 0) {
-      Say(u"Value must be nonzero.");
-      return 0;
-    }
-    if ((flags & RSG_NONEG) && v < 0) {
-      Say(u"Value must be positive.");
-      return 0;
-    }
+    if (!SignAllowed(flags, v == 0, v < 0)) return 0;
     *result = v;
     return RTNORM;
   });

@@ -279,50 +279,42 @@ LONG RegViewFindValue(const RegKey& key, const std::string& name, RegValueRow& v
   return ERROR_FILE_NOT_FOUND;
 }
 
-LONG RegViewValueAt(const RegKey& key, DWORD index, RegValueRow& value) {
+namespace {
+// Row `index` of a key's listing: straight from the one hive that holds the key, or from the
+// merged listing of both (HKEY_CLASSES_ROOT).
+template <typename Row, typename FromHive, typename Merged>
+LONG RowAt(const RegKey& key, DWORD index, Row& out, FromHive fromHive, Merged merged) {
   std::vector<Place> places;
   LONG rc = Places(key, places);
   if (rc != ERROR_SUCCESS) return rc;
   if (places.size() == 1) {
-    std::optional<RegValueRow> row;
+    std::optional<Row> row;
     rc = OnPlace(places[0], false, [&] {
-      row = places[0].hive->ValueAt(places[0].id, index);
+      row = fromHive(places[0]);
       return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS) return rc;
     if (!row) return ERROR_NO_MORE_ITEMS;
-    value = std::move(*row);
+    out = std::move(*row);
     return ERROR_SUCCESS;
   }
-  std::vector<RegValueRow> values;
-  rc = MergedValues(places, values);
+  std::vector<Row> rows;
+  rc = merged(places, rows);
   if (rc != ERROR_SUCCESS) return rc;
-  if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
-  value = std::move(values[index]);
+  if (index >= rows.size()) return ERROR_NO_MORE_ITEMS;
+  out = std::move(rows[index]);
   return ERROR_SUCCESS;
+}
+}  // namespace
+
+LONG RegViewValueAt(const RegKey& key, DWORD index, RegValueRow& value) {
+  return RowAt(key, index, value, [index](const Place& p) { return p.hive->ValueAt(p.id, index); },
+               MergedValues);
 }
 
 LONG RegViewSubkeyAt(const RegKey& key, DWORD index, RegKeyRow& subkey) {
-  std::vector<Place> places;
-  LONG rc = Places(key, places);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (places.size() == 1) {
-    std::optional<RegKeyRow> row;
-    rc = OnPlace(places[0], false, [&] {
-      row = places[0].hive->ChildAt(places[0].id, index);
-      return ERROR_SUCCESS;
-    });
-    if (rc != ERROR_SUCCESS) return rc;
-    if (!row) return ERROR_NO_MORE_ITEMS;
-    subkey = std::move(*row);
-    return ERROR_SUCCESS;
-  }
-  std::vector<RegKeyRow> subkeys;
-  rc = MergedSubkeys(places, subkeys);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (index >= subkeys.size()) return ERROR_NO_MORE_ITEMS;
-  subkey = std::move(subkeys[index]);
-  return ERROR_SUCCESS;
+  return RowAt(key, index, subkey, [index](const Place& p) { return p.hive->ChildAt(p.id, index); },
+               MergedSubkeys);
 }
 
 LONG RegViewInfo(const RegKey& key, RegKeyInfo& info) {

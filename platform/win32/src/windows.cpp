@@ -1002,7 +1002,9 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD d
   return TRUE;
 }
 
-BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+namespace {
+// Moves a point by the window's client origin: +1 from client to screen, -1 back.
+BOOL ShiftByClientOrigin(HWND hWnd, LPPOINT lpPoint, int direction) {
   Lock lock(T().mutex);
   Window* w = GetOrFail(hWnd);
   if (!w) return FALSE;
@@ -1011,24 +1013,15 @@ BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
     return FALSE;
   }
   POINT origin = ClientOrigin(w);
-  lpPoint->x += origin.x;
-  lpPoint->y += origin.y;
+  lpPoint->x += direction * origin.x;
+  lpPoint->y += direction * origin.y;
   return TRUE;
 }
+}  // namespace
 
-BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
-  Lock lock(T().mutex);
-  Window* w = GetOrFail(hWnd);
-  if (!w) return FALSE;
-  if (!lpPoint) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  POINT origin = ClientOrigin(w);
-  lpPoint->x -= origin.x;
-  lpPoint->y -= origin.y;
-  return TRUE;
-}
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) { return ShiftByClientOrigin(hWnd, lpPoint, 1); }
+
+BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) { return ShiftByClientOrigin(hWnd, lpPoint, -1); }
 
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                          UINT uFlags) {
