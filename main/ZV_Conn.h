@@ -31,6 +31,14 @@ class ZvConn : public ZVComUtils {
   std::string GenerateUserCode(const char* className);
   bool IsUserCodeInUse(const char* className, const char* userCode);
 
+  // Fetches the configurator's result (`resultUrl`, or null for an "output.xml" already in the
+  // working folder), takes it over as the document's root and downloads the product database
+  // and its dictionary. 0; -1 fetch or download failed; -2 unreadable result; -5 the user
+  // declined after a warning; -6 the result carries an error.
+  int GetResultsFromConfigurator(const char* resultUrl);
+  // Registers the chosen product in the project and queues the host's insertion command. 0 or -1.
+  int InstallOtherPipeComponent();
+
   ticpp::Document& XmlDocument() { return document; }
   ticpp::Element* Device() const { return device; }
   void SetDevice(ticpp::Element* element) { device = element; }

@@ -9,10 +9,10 @@
 #include "VornTitle.h"
 #include "ZV_Conn.h"
 #include "ZV_Conn_PipeSelection.h"
+#include "configurator/ConfiguratorDialog.h"
 
 namespace {
-// Runs the workflow steps on the session; the first negative result ends the run. The steps
-// join this pipeline as they are built; until then a run ends here with the transaction aborted.
+// Runs the workflow steps on the session; the first negative result ends the run.
 int RunWorkflow(ZvConn& session) {
   int result = session.Initialize("VORN_expves");
   if (result < 0) return result;
@@ -25,7 +25,9 @@ int RunWorkflow(ZvConn& session) {
   if (result < 0) return result;
   result = SelectPipe(session);
   if (result < 0) return result;
-  return -1;
+  result = RunConfiguratorDialog(adsw_acadMainWnd(), &session);
+  if (result < 0) return result;
+  return session.InstallOtherPipeComponent();
 }
 }  // namespace
 

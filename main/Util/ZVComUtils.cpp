@@ -152,12 +152,32 @@ int ZVComUtils::GetAttributes(const char* parentPath, const std::vector<std::str
     if (element == nullptr) throw std::string("No element to receive ") + parent;
     const std::string childName = parent.substr(slash + 1);
     const int count = GetPartAttOrDefault<int>("", ("Count(" + parent + ")").c_str(), 0);
+    if (count <= 0) return 0;
+    // A list may hold thousands of elements: the path, the value and the element being filled
+    // are made once and reused, so that a read allocates no more than the call itself needs.
+    std::vector<std::string> xmlNames;
+    xmlNames.reserve(attributeNames.size());
+    size_t longest = 0;
+    for (const std::string& name : attributeNames) {
+      xmlNames.push_back(ReplaceAll(name, "/", "_"));
+      longest = std::max(longest, name.size());
+    }
+    std::string path, value;
+    path.reserve(parent.size() + 24 + longest);
+    // Every element gets the same attributes in the same order, so each one overwrites the
+    // values of the one before; the element is copied into `element` only once it is complete.
+    ticpp::Element child(childName);
     for (int i = 0; i < count; ++i) {
-      ticpp::Element child(childName);
-      const std::string prefix = parent + "[" + std::to_string(i) + "]/";
-      for (const std::string& name : attributeNames) {
-        const std::string value = GetPartAtt<std::string>("", (prefix + name).c_str(), true);
-        child.SetAttribute(ReplaceAll(name, "/", "_"), value);
+      path.assign(parent);
+      path += '[';
+      path += std::to_string(i);
+      path += "]/";
+      const size_t stem = path.size();
+      for (size_t n = 0; n < attributeNames.size(); ++n) {
+        path.resize(stem);
+        path += attributeNames[n];
+        GetPartAtt("", path.c_str(), value, true);
+        child.SetAttribute(xmlNames[n], value);
       }
       element->InsertEndChild(child);
     }

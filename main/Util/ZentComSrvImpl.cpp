@@ -4,8 +4,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <vector>
-
 #include <ole2.h>
 
 #include "TextConv.h"
@@ -68,27 +66,30 @@ IUnknown* RunningInstance(const char* progId, REFCLSID clsid) {
 
 BSTR ZentTextToBstr(const char* text) { return AnsiToBstr(text, CP_ACP); }
 
-std::string ZentBstrToText(BSTR text) {
-  if (text == nullptr) return std::string();
+namespace {
+
+// The whole BSTR as narrow text (up to its first null character) in `out`, whose room is reused:
+// a read in a loop converts without allocating once the room has grown.
+void BstrToTextInto(BSTR text, std::string& out) {
+  out.clear();
+  if (text == nullptr) return;
   const int length = static_cast<int>(SysStringLen(text));
-  if (length == 0) return std::string();
+  if (length == 0) return;
   const int needed = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return std::string();
-  // Short texts are converted on the stack; the buffer always has room for the terminator.
-  char small[256];
-  std::vector<char> large;
-  char* buffer = small;
-  size_t size = sizeof small;
-  if (length >= 256 || needed >= 256) {
-    large.assign(static_cast<size_t>(needed) + 1, '\0');
-    buffer = large.data();
-    size = large.size();
-  } else {
-    memset(small, 0, sizeof small);
-  }
-  WideCharToMultiByte(CP_ACP, 0, text, length, buffer, static_cast<int>(size - 1), nullptr, nullptr);
-  buffer[size - 1] = '\0';
-  return std::string(buffer);
+  if (needed <= 0) return;
+  out.resize(static_cast<size_t>(needed));
+  const int written = WideCharToMultiByte(CP_ACP, 0, text, length, &out[0], needed, nullptr, nullptr);
+  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+  const size_t end = out.find('\0');
+  if (end != std::string::npos) out.resize(end);
+}
+
+}  // namespace
+
+std::string ZentBstrToText(BSTR text) {
+  std::string out;
+  BstrToTextInto(text, out);
+  return out;
 }
 
 ZentComSrvImpl::ZentComSrvImpl()
@@ -183,7 +184,7 @@ int ZentComSrvImpl::getPartAtt(const char* part, const char* path, std::string& 
     hr = zentivo200805->getPartAtt(partText.bstr, pathText.bstr, &out.bstr, &status);
   }
   const int result = FAILED(hr) ? -2 : static_cast<int>(status);
-  if (!FAILED(hr)) value = ZentBstrToText(out.bstr);
+  if (!FAILED(hr)) BstrToTextInto(out.bstr, value);
   if (Logging()) {
     std::string error;
     if (result != 0) getErrorText(error);

@@ -55,6 +55,27 @@ TEST_F(FolderTree, RemovesReadOnlyFilesAndNestedFolders) {
   EXPECT_FALSE(Exists(root));
 }
 
+TEST_F(FolderTree, LinksGoButNotWhatTheyPointAt) {
+  std::string unixRoot;
+  DWORD error = 0;
+  ASSERT_TRUE(win32p::ToUnixPath(root.c_str(), unixRoot, &error));
+  const std::filesystem::path outside = unixRoot + ".outside";
+  std::filesystem::create_directories(outside / "inner");
+  std::ofstream(outside / "inner" / "kept.txt") << "kept";
+  std::ofstream(outside / "file.txt") << "file";
+  ASSERT_TRUE(CreateDirectoryA((root + "\\sub").c_str(), nullptr));
+  std::filesystem::create_directory_symlink(outside, unixRoot + "/folder-link");
+  std::filesystem::create_directory_symlink(outside / "inner", unixRoot + "/sub/inner-link");
+  std::filesystem::create_symlink(outside / "file.txt", unixRoot + "/file-link");
+  std::filesystem::create_symlink(outside / "nowhere", unixRoot + "/dangling-link");
+
+  EXPECT_NE(0, RemoveFolderTree(root.c_str()));
+  EXPECT_FALSE(Exists(root));
+  EXPECT_TRUE(std::filesystem::exists(outside / "inner" / "kept.txt"));
+  EXPECT_TRUE(std::filesystem::exists(outside / "file.txt"));
+  std::filesystem::remove_all(outside);
+}
+
 TEST_F(FolderTree, NothingToRemoveGivesZero) {
   EXPECT_EQ(0, RemoveFolderTree(nullptr));
   EXPECT_EQ(0, RemoveFolderTree(""));

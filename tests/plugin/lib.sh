@@ -78,10 +78,38 @@ sample="${VORN_SOURCE_DIR:?VORN_SOURCE_DIR must name the source tree}/data/sampl
 # A copy of the sample project and drawings that a run may change.
 copy_sample() {
   mkdir -p "$work/sample"
-  cp "$sample"/* "$work/sample"/
+  find "$sample" -maxdepth 1 -type f -exec cp {} "$work/sample"/ \;
 }
 
 # Temporary folders of plug-in sessions left under the personality's prefix.
 leftover_session_folders() {
   find "$WIN32_PREFIX" -type d -iname 'Vor*' 2>/dev/null || true
+}
+
+# A loopback web server on a free port serving the folder $1; sets $server_port. Stopped when the
+# case ends.
+server_pid=""
+start_loopserve() {
+  local root="$1"
+  rm -f "$work/port"
+  "$build/bin/loopserve" --root "$root" --port-file "$work/port" >"$work/loopserve.txt" 2>&1 &
+  server_pid=$!
+  trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do
+    [ -s "$work/port" ] && break
+    sleep 0.05
+  done
+  server_port="$(cat "$work/port")"
+}
+
+# A plug-in folder of our own in local-data mode: the modules, and in its "Vornweb" folder the
+# sample result with its addresses turned to the loopback server ($server_port).
+# local_data_plugin FOLDER [sed expressions applied to the result]...
+local_data_plugin() {
+  local target="$1"
+  shift
+  copy_plugin_folder "$target"
+  mkdir -p "$target/Vornweb"
+  sed -e "s#http://localhost:8460/vh/TempFiles/#http://127.0.0.1:$server_port/#g" "$@" \
+    "$sample/Vornweb/output.xml" > "$target/Vornweb/output.xml"
 }

@@ -4,6 +4,11 @@
 source "$VORN_TEST_LIB"
 
 copy_sample
+# The configurator's addresses are set, so the step after the pick runs without a report.
+for value in ConfiguratorUrl ConfiguratorResponseUrl; do
+  "$reg_tool" add 'HKCU\Software\Vornhale\Vornweb\General\Settings' /v "$value" /t REG_SZ \
+    /d "http://localhost:8460/vh/" /f >/dev/null
+done
 run_cad $'VORN_expves\n100\n104\nVORN_expves\n\nQUIT' --load "$zentivo" \
   --load "$plugin/Vornhale_Load_R18_x64.arx" "$work/sample/ground.dxf"
 expect_in_order "Command: VORN_expves" "Vornhale: Select return pipe:100" "Vornhale: Select return pipe:104" \

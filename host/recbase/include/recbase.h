@@ -27,6 +27,7 @@ typedef struct rbrecord rbrecord;
 #define RB_ERR_FORMAT (-5)      // the file is no database of this version, or is truncated or damaged
 #define RB_ERR_TOO_MANY (-6)    // as many databases are open as the library keeps (64)
 #define RB_ERR_MODE (-7)        // a reading call on a database being written, or the reverse
+#define RB_ERR_MEMORY (-8)      // there is no memory for a record, an attribute array or a read
 
 // Switches the library's warning messages on (non-zero) or off (0). Returns the previous mode.
 RBAPI int rbsetwarningmode(int mode);

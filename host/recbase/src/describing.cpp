@@ -46,7 +46,8 @@ int rbformatatt(short database, rbrecord* record, int attribute, char* text, int
   CopyOut("", text, textSize);
   Database* db = FindDatabase(database);
   if (!db) return LastErrorCode();
-  if (!IsLiveRecord(record) || record->database != database) {
+  record = LiveRecord(record);
+  if (!record || record->database != database) {
     return SetError(RB_ERR_HANDLE, "The record given is not a live record of the database " + db->path + ".");
   }
   const Attribute* described = db->dictionary->Find(attribute);

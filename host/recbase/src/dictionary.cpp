@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -99,16 +100,37 @@ uint32_t NaturalSize(const Attribute& attribute) {
 
 }  // namespace
 
-const Attribute* Dictionary::Find(int32_t number) const {
-  for (size_t i = 0; i < numbers.size(); ++i)
-    if (numbers[i] == number) return &attributes[i];
-  return nullptr;
+void Dictionary::Index() {
+  direct_.clear();
+  sorted_.clear();
+  lowest_ = 0;
+  if (attributes.empty()) return;
+  int32_t low = attributes[0].number, high = low;
+  for (const Attribute& a : attributes) {
+    low = std::min(low, a.number);
+    high = std::max(high, a.number);
+  }
+  // A table as long as the span of the numbers when that stays small beside the dictionary.
+  const uint64_t span = uint64_t(int64_t(high) - int64_t(low)) + 1;
+  if (span <= std::max<uint64_t>(4096, 16 * uint64_t(attributes.size()))) {
+    lowest_ = low;
+    direct_.assign(size_t(span), 0);
+    for (size_t i = 0; i < attributes.size(); ++i) direct_[size_t(attributes[i].number - low)] = uint32_t(i + 1);
+    return;
+  }
+  for (size_t i = 0; i < attributes.size(); ++i) sorted_.emplace_back(attributes[i].number, uint32_t(i));
+  std::sort(sorted_.begin(), sorted_.end());
+}
+
+int Dictionary::SearchIndex(int32_t number) const {
+  auto it = std::lower_bound(sorted_.begin(), sorted_.end(), std::make_pair(number, uint32_t(0)));
+  return it != sorted_.end() && it->first == number ? int(it->second) : -1;
 }
 
 bool ParseDictionary(const std::string& text, const std::string& fileName, Dictionary* dictionary,
                      std::string* error) {
   dictionary->attributes.clear();
-  dictionary->numbers.clear();
+  dictionary->Index();
   std::stringstream lines(text);
   std::string line;
   int lineNumber = 0;
@@ -121,7 +143,7 @@ bool ParseDictionary(const std::string& text, const std::string& fileName, Dicti
     sentence << ": " << problem << ".";
     *error = sentence.str();
     dictionary->attributes.clear();
-    dictionary->numbers.clear();
+    dictionary->Index();
     return false;
   };
   while (std::getline(lines, line)) {
@@ -157,10 +179,10 @@ bool ParseDictionary(const std::string& text, const std::string& fileName, Dicti
     attribute.name = w[4];
     if (!numbers.insert(attribute.number).second) return fail("attribute " + w[1] + " is described twice");
     if (!names.insert(attribute.name).second) return fail("the name \"" + w[4] + "\" is given twice");
-    dictionary->numbers.push_back(attribute.number);
     dictionary->attributes.push_back(std::move(attribute));
   }
   if (lineNumber == 0) return fail("the file is empty");
+  dictionary->Index();
   return true;
 }
 

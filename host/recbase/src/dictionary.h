@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace recbase {
@@ -25,8 +26,28 @@ struct Attribute {
 
 struct Dictionary {
   std::vector<Attribute> attributes;  // in the file's order
-  std::vector<int32_t> numbers;       // of `attributes`, in their order: Find scans these alone
-  const Attribute* Find(int32_t number) const;
+
+  // The index in `attributes` of attribute `number`, or -1; every attribute of every record read
+  // is looked up, so this is a table lookup where the numbers lie close together (as they do)
+  // and a binary search where not.
+  int IndexOf(int32_t number) const {
+    const uint32_t slot = uint32_t(number) - uint32_t(lowest_);
+    if (slot < direct_.size()) return int(direct_[slot]) - 1;
+    return direct_.empty() ? SearchIndex(number) : -1;
+  }
+  const Attribute* Find(int32_t number) const {
+    const int i = IndexOf(number);
+    return i < 0 ? nullptr : &attributes[size_t(i)];
+  }
+  // Builds the lookup of IndexOf after `attributes` changed.
+  void Index();
+
+ private:
+  int SearchIndex(int32_t number) const;
+
+  int32_t lowest_ = 0;
+  std::vector<uint32_t> direct_;                     // number - lowest_ -> index + 1, 0 for none
+  std::vector<std::pair<int32_t, uint32_t>> sorted_;  // (number, index) when direct_ is empty
 };
 
 // Parses the text of a dictionary file; false with a sentence naming `fileName` and the line.

@@ -42,6 +42,15 @@ inline uint32_t ReadU32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 inline uint64_t ReadU64(const unsigned char* p) { return uint64_t(ReadU32(p)) | uint64_t(ReadU32(p + 4)) << 32; }
+// The body length in the frame of the record at `offset` when the frame and its body lie
+// within a file of `fileSize` bytes; 0 when they do not (a body is never shorter than
+// kMinimumBodySize). The caller has checked that the frame itself lies within the file.
+inline uint32_t FramedLength(uint64_t fileSize, const unsigned char* frame, uint64_t offset) {
+  const uint32_t length = ReadU32(frame);
+  if (length < kMinimumBodySize || length > kMaximumBodySize || length > fileSize - offset - kRecordFrameSize) return 0;
+  return length;
+}
+
 inline void WriteU32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }

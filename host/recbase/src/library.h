@@ -1,20 +1,42 @@
 // What the library's calls share: open databases by handle, live records and attribute arrays,
-// the last error and the warnings. One lock guards it all; every interface
-// call takes it once (Lock) and the helpers here expect it held.
+// the last error and the warnings. One lock guards it all; every interface call takes it once
+// (Lock) and the helpers here expect it held. The helpers a walk calls for every record are
+// inline, since a walk makes millions of calls.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "dictionary.h"
+#include "pools.h"
+#include "quickread.h"
 #include "recbase.h"
+#include "record.h"
+#include "spinlock.h"
+
+// Failure paths, kept out of the way of the calls a walk makes for every record.
+#define RECBASE_COLD __attribute__((noinline, cold))
 
 namespace recbase {
+
+constexpr size_t kMaximumOpenDatabases = 64;
+
+// The attribute headers of the last record read, and its directory.
+struct Layout {
+  static constexpr uint32_t kAttributes = rbrecord::kInlineValues;
+  uint32_t length = 0;  // of the body; 0 for none
+  uint32_t attributes = 0;
+  uint32_t valueCount = 0;
+  struct Header {
+    uint32_t at;
+    unsigned char bytes[12];
+  } headers[kAttributes];
+  rbrecord::Value values[rbrecord::kInlineValues];
+};
 
 struct Database {
   short handle = 0;
@@ -24,45 +46,95 @@ struct Database {
   HANDLE file = INVALID_HANDLE_VALUE;
   uint64_t fileSize = 0;
   uint64_t recordCount = 0;
-  // Quick-read mode: the whole file mapped.
-  HANDLE section = nullptr;
-  const unsigned char* view = nullptr;
-  // Records from `verifiedBegin` up to `verifiedEnd` have had their checksums verified in the
-  // mapping; they are verified a few at a time ahead of the walk.
-  uint64_t verifiedBegin = 0;
-  uint64_t verifiedEnd = 0;
+  // Quick-read mode: the records come from `block`, read a large piece of the file at a time.
+  bool quick = false;
+  Block block;
+  // Reading: per attribute of the dictionary, the stamp of the last record that carried it, so
+  // that an attribute appearing twice in a record is found without a search.
+  std::vector<uint32_t> seen;
+  uint32_t stamp = 0;
+  Layout layout;
   // Writing: records wait in the buffer and go out in large sequential writes.
   std::vector<unsigned char> buffer;
   bool writeFailed = false;
 };
 
-std::unique_lock<std::mutex> Lock();
+// Lives as long as the module: destroyed when the module is unloaded, with whatever records and
+// arrays the callers never released.
+struct State {
+  SpinLock lock;
+  // The open databases, each in the slot of its handle modulo the table's size: handles are
+  // given out so that no two open ones share a slot.
+  std::unique_ptr<Database> databases[kMaximumOpenDatabases];
+  size_t openDatabases = 0;
+  short lastHandle = 0;  // handles count up and wrap, so a closed one is not soon reused
+  RecordPool records;
+  ArrayPool arrays;
+  // The last error of the process, not of a thread: the module is unloaded while the process
+  // goes on, and thread-local storage of an unloaded module is left dangling.
+  int errorCode = 0;
+  std::string errorSentence;
+};
 
+extern State g_state;
+
+class Guard {
+ public:
+  Guard() { g_state.lock.lock(); }
+  ~Guard() { g_state.lock.unlock(); }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+};
+
+inline Guard Lock() { return Guard(); }
+
+// Sets RB_ERR_HANDLE as the last error for `handle`; null.
+Database* NoDatabase(short handle);
+
+// The open database of `handle`, or null.
+inline Database* LookUpDatabase(short handle) {
+  Database* db = g_state.databases[unsigned(handle) % kMaximumOpenDatabases].get();
+  return db && db->handle == handle ? db : nullptr;
+}
 // The open database of `handle`, or null with RB_ERR_HANDLE as the last error.
-Database* FindDatabase(short handle);
+inline Database* FindDatabase(short handle) {
+  Database* db = LookUpDatabase(handle);
+  return db ? db : NoDatabase(handle);
+}
 // Adds a database to the table; its handle, or RB_ERR_TOO_MANY.
 short AddDatabase(std::unique_ptr<Database> database);
 void RemoveDatabase(short handle);
-// Copies the records of `database` that lie in its mapping out of it.
-void DetachRecords(short database);
 
 // Records and attribute arrays handed out, so that a stale or foreign pointer is refused rather
-// than followed. Both come from pools that keep what was released, so that a walk allocates
-// nothing once it runs.
-// An empty record of `database`, live.
-rbrecord* NewRecord(short database);
-bool IsLiveRecord(const rbrecord* record);
+// than followed.
+// An empty record of `database`, live; null when there is no memory for it.
+inline rbrecord* NewRecord(short database) {
+  rbrecord* record = g_state.records.New();
+  if (record) record->database = database;
+  return record;
+}
+// The live record at `p`, or null.
+inline rbrecord* LiveRecord(const rbrecord* p) { return g_state.records.Live(p); }
 // Ends a live record; false when it is not one.
-bool ReleaseRecord(rbrecord* record);
-// An array of `size` bytes, aligned as operator new aligns, live.
-void* NewArray(size_t size);
+inline bool ReleaseRecord(const rbrecord* record) { return g_state.records.Release(record); }
+template <typename F>
+void ForEachLiveRecord(F f) {
+  g_state.records.ForEachLive(f);
+}
+// An array of `size` bytes, aligned as operator new aligns, live; null when there is no memory.
+inline void* NewArray(size_t size) { return g_state.arrays.New(size); }
 // Ends a live array; false when it is not one.
-bool ReleaseArray(void* array);
+inline bool ReleaseArray(const void* array) { return g_state.arrays.Release(array); }
 
 // The last error, of the whole process (the library is used from one thread): cleared at the
-// start of every call, set by a failure, which is also a warning when warnings are on. Each gives `result` so that failures read as one line.
-void ClearError();
-int LastErrorCode();
+// start of every call, set by a failure, which is also a warning when warnings are on. Each
+// gives `result` so that failures read as one line.
+inline void ClearError() {
+  if (g_state.errorCode == 0) return;
+  g_state.errorCode = 0;
+  g_state.errorSentence.clear();
+}
+inline int LastErrorCode() { return g_state.errorCode; }
 int SetError(int code, const std::string& sentence);
 template <typename T>
 T Fail(int code, const std::string& sentence, T result) {
@@ -76,40 +148,3 @@ void CloseReading(Database& db);
 int FinishWriting(Database& db);
 
 }  // namespace recbase
-
-// A record: its attributes, and for one read from a file where the next one starts. The
-// elements of all attributes lie in `data`, or for a record of a quick-read walk in its body in
-// the mapping (`mapped`), until quick-read mode ends or the record is changed; a record read
-// from a file keeps its whole body.
-struct rbrecord {
-  struct Value {
-    int32_t number;
-    uint32_t count;        // at least 1
-    uint32_t elementSize;  // the dictionary's
-    size_t offset;         // of the first element in `data`
-    size_t Size() const { return size_t(count) * elementSize; }
-  };
-
-  short database = 0;
-  std::vector<Value> values;
-  std::vector<unsigned char> data;
-  const unsigned char* mapped = nullptr;  // the body in the mapping, or null
-  uint32_t mappedLength = 0;
-  bool fromFile = false;
-  uint64_t index = 0;       // of a record read from the file
-  uint64_t nextOffset = 0;  // of the record after it
-
-  const Value* Find(int32_t number) const {
-    for (const Value& v : values)
-      if (v.number == number) return &v;
-    return nullptr;
-  }
-  const unsigned char* Bytes(const Value& v) const { return (mapped ? mapped : data.data()) + v.offset; }
-  // Copies the body out of the mapping, which is about to go or the record to change.
-  void Detach() {
-    if (!mapped) return;
-    data.assign(mapped, mapped + mappedLength);
-    mapped = nullptr;
-    mappedLength = 0;
-  }
-};

@@ -1,8 +1,9 @@
 // Reading a database: the header is checked when it opens; records are read one at a time,
-// from the mapped file in quick-read mode and with ReadFile otherwise. Every length in the file
-// is checked against the file's size before it is used; a damaged record ends the walk.
+// from quick-read mode's block or with ReadFile. Every length in the file is checked against the
+// file's size before it is used; a damaged record ends the walk.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "fileformat.h"
 #include "library.h"
+#include "quickread.h"
 #include "recbase.h"
 
 namespace recbase {
@@ -21,15 +23,6 @@ constexpr bool kVerifyChecksums = false;  // lets a fuzzer reach what the checks
 #else
 constexpr bool kVerifyChecksums = true;
 #endif
-
-// Reads `size` bytes at `offset` with ReadFile; the caller has checked that they lie within the file.
-bool ReadAt(Database& db, uint64_t offset, size_t size, unsigned char* out) {
-  LARGE_INTEGER position;
-  position.QuadPart = LONGLONG(offset);
-  DWORD got = 0;
-  return SetFilePointerEx(db.file, position, nullptr, FILE_BEGIN) &&
-         ReadFile(db.file, out, DWORD(size), &got, nullptr) && got == size;
-}
 
 std::string RecordName(const Database& db, uint64_t index) {
   return "Record " + std::to_string(index + 1) + " of " + db.path;
@@ -60,164 +53,208 @@ std::string CheckHeader(const unsigned char* h, uint64_t fileSize, const std::st
   return "";
 }
 
-// The body length in the frame at `offset` when the frame and its body lie within the file; 0
-// when they do not (a body is never shorter than kMinimumBodySize).
-uint32_t FramedLength(const Database& db, const unsigned char* frame, uint64_t offset) {
-  const uint32_t length = ReadU32(frame);
-  if (length < kMinimumBodySize || length > kMaximumBodySize || length > db.fileSize - offset - kRecordFrameSize) return 0;
-  return length;
+// What is wrong with a record that ends the walk.
+enum class Damage {
+  Missing, Unreadable, Length, Checksum, EndsInside, NotInDictionary, ElementSize, TooLong, Twice, Trailing, NoMemory
+};
+
+// Gives back the record that was being read and sets the sentence for `damage`, with the
+// attribute and the numbers it names; null.
+RECBASE_COLD rbrecord* Damaged(const Database& db, uint64_t index, rbrecord* record, Damage damage, int32_t attribute = 0,
+                               uint64_t a = 0, uint64_t b = 0) {
+  if (record) ReleaseRecord(record);
+  const std::string name = RecordName(db, index);
+  const std::string which = name + ", attribute " + std::to_string(attribute);
+  std::string sentence;
+  int code = RB_ERR_FORMAT;
+  switch (damage) {
+    case Damage::Missing: sentence = name + " is missing: the file ends first."; break;
+    case Damage::Unreadable:
+      code = RB_ERR_FILE;
+      sentence = name + " cannot be read.";
+      break;
+    case Damage::Length: sentence = name + " claims " + std::to_string(a) + " bytes, more than the file holds."; break;
+    case Damage::Checksum: sentence = name + " is damaged: its checksum does not match."; break;
+    case Damage::EndsInside: sentence = name + " ends inside its attribute " + std::to_string(a) + "."; break;
+    case Damage::NotInDictionary: sentence = which + ", is not in the dictionary."; break;
+    case Damage::ElementSize:
+      sentence = which + ", has elements of " + std::to_string(a) + " bytes where the dictionary says " + std::to_string(b) + ".";
+      break;
+    case Damage::TooLong: sentence = which + ", claims more bytes than its record holds."; break;
+    case Damage::Twice: sentence = which + ", appears twice."; break;
+    case Damage::Trailing: sentence = name + " has bytes after its last attribute."; break;
+    case Damage::NoMemory:
+      code = RB_ERR_MEMORY;
+      sentence = "There is no memory to read " + name + ".";
+      break;
+  }
+  return Fail(code, sentence, static_cast<rbrecord*>(nullptr));
 }
 
-// In quick-read mode: verifies the checksums of the record at `offset` (record `index`) and of
-// the two after it, together, and extends the verified run over those that match, up to the
-// first that does not or whose frame does not fit the file. The record at `offset` is verified
-// afterwards when the run reaches past it. `offset` is a record's start, reached through the
-// chain of records from the header, so every record start inside the run is one of its records.
-void VerifyAhead(Database& db, uint64_t offset, uint64_t index) {
-  const unsigned char* bodies[3];
-  size_t sizes[3];
-  uint32_t expected[3];
-  uint64_t ends[3];
-  int n = 0;
-  for (uint64_t at = offset; n < 3 && index + uint64_t(n) < db.recordCount; ++n) {
-    if (at > db.fileSize || db.fileSize - at < kRecordFrameSize) break;
-    const uint32_t length = FramedLength(db, db.view + at, at);
-    if (length == 0) break;
-    bodies[n] = db.view + at + kRecordFrameSize;
-    sizes[n] = length;
-    expected[n] = ReadU32(db.view + at + 4);
-    at += kRecordFrameSize + length;
-    ends[n] = at;
-  }
-  if (n == 0) return;
-  uint32_t crc[3];
-  if (n == 3) {
-    Crc32cOfThree(bodies, sizes, crc);
-  } else {
-    for (int i = 0; i < n; ++i) crc[i] = Crc32c(bodies[i], sizes[i]);
-  }
-  if (db.verifiedEnd != offset) db.verifiedBegin = db.verifiedEnd = offset;  // a new run
-  for (int i = 0; i < n && crc[i] == expected[i]; ++i) db.verifiedEnd = ends[i];
+// Whether the 12 bytes of an attribute header at `a` and `b` are the same.
+inline bool SameHeader(const unsigned char* a, const unsigned char* b) {
+  uint64_t a8, b8;
+  uint32_t a4, b4;
+  std::memcpy(&a8, a, 8);
+  std::memcpy(&b8, b, 8);
+  std::memcpy(&a4, a + 8, 4);
+  std::memcpy(&b4, b + 8, 4);
+  return ((a8 ^ b8) | (a4 ^ b4)) == 0;
 }
 
-bool ChecksumMatches(Database& db, uint64_t offset, uint64_t index, const unsigned char* body, uint32_t length,
-                     uint32_t expected) {
-  if (!kVerifyChecksums) return true;
-  if (!db.view) return Crc32c(body, length) == expected;
-  if (offset >= db.verifiedBegin && offset < db.verifiedEnd) return true;
-  VerifyAhead(db, offset, index);
-  return offset >= db.verifiedBegin && offset < db.verifiedEnd;
+// Decodes the attribute directory of `record` (record `index`) from its body and checks it;
+// the record, or null with the last error set when it is damaged. Keeps the layout of a record
+// with few attributes for the next one.
+rbrecord* Decode(Database& db, uint64_t index, rbrecord* record, const unsigned char* body, uint32_t length) {
+  const Dictionary& dictionary = *db.dictionary;
+  // A stamp of this record's own marks the attributes it carries.
+  if (++db.stamp == 0) {
+    std::fill(db.seen.begin(), db.seen.end(), 0);
+    db.stamp = 1;
+  }
+  const uint32_t stamp = db.stamp;
+  uint32_t* seen = db.seen.data();
+  const uint32_t attributes = ReadU32(body);
+  Layout& layout = db.layout;
+  layout.length = 0;  // none while this one is decoded
+  size_t at = kMinimumBodySize;
+  for (uint32_t i = 0; i < attributes; ++i) {
+    if (length - at < kAttributeHeaderSize) return Damaged(db, index, record, Damage::EndsInside, 0, i + 1);
+    const int32_t number = int32_t(ReadU32(body + at));
+    const uint32_t elementSize = ReadU32(body + at + 4);
+    const uint32_t count = ReadU32(body + at + 8);
+    if (i < Layout::kAttributes) {
+      layout.headers[i].at = uint32_t(at);
+      std::memcpy(layout.headers[i].bytes, body + at, kAttributeHeaderSize);
+    }
+    at += kAttributeHeaderSize;
+    const int described = dictionary.IndexOf(number);
+    if (described < 0) return Damaged(db, index, record, Damage::NotInDictionary, number);
+    const uint32_t expectedSize = dictionary.attributes[size_t(described)].elementSize;
+    if (elementSize != expectedSize) return Damaged(db, index, record, Damage::ElementSize, number, elementSize, expectedSize);
+    const uint64_t bytes = uint64_t(elementSize) * count;
+    if (bytes > length - at) return Damaged(db, index, record, Damage::TooLong, number);
+    if (seen[described] == stamp) return Damaged(db, index, record, Damage::Twice, number);
+    seen[described] = stamp;
+    if (count > 0) {
+      // Field by field: a Value built whole on the stack and copied in costs a stalled load.
+      rbrecord::Value& value = record->AddValue();
+      value.number = number;
+      value.count = count;
+      value.elementSize = elementSize;
+      value.offset = uint32_t(at);
+    }
+    at += size_t(bytes);
+  }
+  if (at != length) return Damaged(db, index, record, Damage::Trailing);
+  if (attributes <= Layout::kAttributes && record->valueCount <= rbrecord::kInlineValues) {
+    layout.length = length;
+    layout.attributes = attributes;
+    layout.valueCount = record->valueCount;
+    std::copy(record->inlineValues, record->inlineValues + record->valueCount, layout.values);
+  }
+  return record;
+}
+
+// Detaches the records of the walk from the block, which is about to be filled anew or freed.
+void DetachRecords(Database& db) {
+  const Block& block = db.block;
+  ForEachLiveRecord([&](rbrecord& record) {
+    if (record.borrowed && block.Borrows(record.borrowed)) record.Detach();
+  });
 }
 
 // Decodes the record at `offset`; null with the last error set when it is damaged. In quick-read
-// mode the body is checked in the mapping and the record points at it there.
+// mode a record that the block holds is taken from there and refers to its body there; one that
+// the block cannot hold, being damaged, is read as a plain walk reads it, which finds what is wrong.
 rbrecord* ReadRecord(Database& db, uint64_t offset, uint64_t index) {
-  auto name = [&] { return RecordName(db, index); };
-  if (offset > db.fileSize || db.fileSize - offset < kRecordFrameSize) {
-    return Fail(RB_ERR_FORMAT, name() + " is missing: the file ends first.", static_cast<rbrecord*>(nullptr));
-  }
-  unsigned char frameCopy[kRecordFrameSize];
-  const unsigned char* frame = db.view ? db.view + offset : frameCopy;
-  if (!db.view && !ReadAt(db, offset, sizeof frameCopy, frameCopy)) {
-    return Fail(RB_ERR_FILE, name() + " cannot be read.", static_cast<rbrecord*>(nullptr));
-  }
-  const uint32_t length = FramedLength(db, frame, offset);
-  if (length == 0) {
-    return Fail(RB_ERR_FORMAT, name() + " claims " + std::to_string(ReadU32(frame)) + " bytes, more than the file holds.",
-                static_cast<rbrecord*>(nullptr));
-  }
-
-  // Released again on every failure below.
-  struct Pending {
-    rbrecord* record;
-    ~Pending() {
-      if (record) ReleaseRecord(record);
-    }
-  } pending{NewRecord(db.handle)};
-  rbrecord* record = pending.record;
+  rbrecord* record;
   const unsigned char* body;
-  if (db.view) {
-    body = db.view + offset + kRecordFrameSize;
+  uint32_t length;
+  if (db.quick && !db.block.Holds(offset)) {
+    DetachRecords(db);
+    FillBlock(db.file, db.fileSize, db.recordCount, offset, index, kVerifyChecksums, &db.block);
+  }
+  if (db.quick && db.block.Holds(offset)) {
+    const unsigned char* frame = db.block.At(offset);
+    length = ReadU32(frame);  // checked when the block was filled
+    body = frame + kRecordFrameSize;
+    if (offset + kRecordFrameSize + length > db.block.verifiedEnd && kVerifyChecksums &&
+        Crc32c(body, length) != ReadU32(frame + 4)) {
+      return Damaged(db, index, nullptr, Damage::Checksum);
+    }
+    // The block is in the second-level cache; the calls that copy this record's values, each
+    // of which waits for the memory accesses of the one before, find its bytes in the first
+    // level, and the next record's bytes are on their way.
+    const unsigned char* last = db.block.At(std::min(offset + 2 * (kRecordFrameSize + uint64_t(length)), db.block.end) - 1);
+    for (const unsigned char* p = body; p <= last; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(last);
+    record = NewRecord(db.handle);
+    if (!record) return Damaged(db, index, nullptr, Damage::NoMemory);
+    record->borrowed = body;
+    record->borrowedLength = length;
   } else {
+    if (offset > db.fileSize || db.fileSize - offset < kRecordFrameSize) return Damaged(db, index, nullptr, Damage::Missing);
+    unsigned char frame[kRecordFrameSize];
+    if (!ReadAt(db.file, offset, sizeof frame, frame)) return Damaged(db, index, nullptr, Damage::Unreadable);
+    length = FramedLength(db.fileSize, frame, offset);
+    if (length == 0) return Damaged(db, index, nullptr, Damage::Length, 0, ReadU32(frame));
+    record = NewRecord(db.handle);
+    if (!record) return Damaged(db, index, nullptr, Damage::NoMemory);
     record->data.resize(length);
-    if (!ReadAt(db, offset + kRecordFrameSize, length, record->data.data())) {
-      return Fail(RB_ERR_FILE, name() + " cannot be read.", static_cast<rbrecord*>(nullptr));
+    if (!ReadAt(db.file, offset + kRecordFrameSize, length, record->data.data())) {
+      return Damaged(db, index, record, Damage::Unreadable);
     }
     body = record->data.data();
-  }
-  if (!ChecksumMatches(db, offset, index, body, length, ReadU32(frame + 4))) {
-    return Fail(RB_ERR_FORMAT, name() + " is damaged: its checksum does not match.", static_cast<rbrecord*>(nullptr));
+    if (kVerifyChecksums && Crc32c(body, length) != ReadU32(frame + 4)) return Damaged(db, index, record, Damage::Checksum);
   }
 
   record->fromFile = true;
   record->index = index;
   record->nextOffset = offset + kRecordFrameSize + length;
-  const uint32_t attributes = ReadU32(body);
-  size_t at = kMinimumBodySize;
-  for (uint32_t i = 0; i < attributes; ++i) {
-    if (length - at < kAttributeHeaderSize) {
-      return Fail(RB_ERR_FORMAT, name() + " ends inside its attribute " + std::to_string(i + 1) + ".",
-                  static_cast<rbrecord*>(nullptr));
+  // Records mostly repeat the layout of the one before: the same attribute headers at the same
+  // places in a body of the same length. Such a record is as valid as that one was, and its
+  // directory is that one's.
+  const Layout& layout = db.layout;
+  if (length == layout.length && ReadU32(body) == layout.attributes) {
+    bool same = true;
+    for (uint32_t i = 0; i < layout.attributes; ++i) same &= SameHeader(body + layout.headers[i].at, layout.headers[i].bytes);
+    if (same) {
+      std::copy(layout.values, layout.values + layout.valueCount, record->inlineValues);
+      record->valueCount = layout.valueCount;
+      return record;
     }
-    const int32_t number = int32_t(ReadU32(body + at));
-    const uint32_t elementSize = ReadU32(body + at + 4);
-    const uint32_t count = ReadU32(body + at + 8);
-    at += kAttributeHeaderSize;
-    auto which = [&] { return name() + ", attribute " + std::to_string(number); };
-    const Attribute* described = db.dictionary->Find(number);
-    if (!described) {
-      return Fail(RB_ERR_FORMAT, which() + ", is not in the dictionary.", static_cast<rbrecord*>(nullptr));
-    }
-    if (elementSize != described->elementSize) {
-      return Fail(RB_ERR_FORMAT,
-                  which() + ", has elements of " + std::to_string(elementSize) + " bytes where the dictionary says " +
-                      std::to_string(described->elementSize) + ".",
-                  static_cast<rbrecord*>(nullptr));
-    }
-    const uint64_t bytes = uint64_t(elementSize) * count;
-    if (bytes > length - at) {
-      return Fail(RB_ERR_FORMAT, which() + ", claims more bytes than its record holds.", static_cast<rbrecord*>(nullptr));
-    }
-    if (record->Find(number)) {
-      return Fail(RB_ERR_FORMAT, which() + ", appears twice.", static_cast<rbrecord*>(nullptr));
-    }
-    if (count > 0) {
-      record->values.emplace_back();
-      rbrecord::Value& value = record->values.back();
-      value.number = number;
-      value.count = count;
-      value.elementSize = elementSize;
-      value.offset = at;
-    }
-    at += size_t(bytes);
   }
-  if (at != length) {
-    return Fail(RB_ERR_FORMAT, name() + " has bytes after its last attribute.", static_cast<rbrecord*>(nullptr));
-  }
-  if (db.view) {
-    record->mapped = body;
-    record->mappedLength = length;
-  }
-  pending.record = nullptr;
-  return record;
+  return Decode(db, index, record, body, length);
 }
 
-Database* FindReading(short handle) {
+RECBASE_COLD Database* BeingWritten(const Database& db) {
+  return Fail(RB_ERR_MODE, "The database " + db.path + " is being written and cannot be read.",
+              static_cast<Database*>(nullptr));
+}
+
+RECBASE_COLD rbrecord* NotReadFrom(const Database& db) {
+  return Fail(RB_ERR_HANDLE, "The record given is not one read from the database " + db.path + ".",
+              static_cast<rbrecord*>(nullptr));
+}
+
+RECBASE_COLD rbrecord* BytesAfterLastRecord(const Database& db) {
+  return Fail(RB_ERR_FORMAT, "The database " + db.path + " has bytes after its last record.",
+              static_cast<rbrecord*>(nullptr));
+}
+
+RECBASE_COLD void ReleasedRecordNotLive() { SetError(RB_ERR_HANDLE, "A record was released that is not live."); }
+
+inline Database* FindReading(short handle) {
   Database* db = FindDatabase(handle);
-  if (db && db->writing) {
-    return Fail(RB_ERR_MODE, "The database " + db->path + " is being written and cannot be read.",
-                static_cast<Database*>(nullptr));
-  }
+  if (db && db->writing) return BeingWritten(*db);
   return db;
 }
 
 void EndQuickRead(Database& db) {
-  if (db.view) DetachRecords(db.handle);  // records outlive quick-read mode
-  if (db.view) UnmapViewOfFile(db.view);
-  if (db.section) CloseHandle(db.section);
-  db.view = nullptr;
-  db.section = nullptr;
-  db.verifiedBegin = db.verifiedEnd = 0;
+  DetachRecords(db);  // records outlive quick-read mode
+  db.block.Free();
+  db.quick = false;
 }
 
 }  // namespace
@@ -277,6 +314,7 @@ short rbopendatabase(const char* dictionaryPath, const char* databasePath, int m
   }
   db->fileSize = uint64_t(size.QuadPart);
   db->recordCount = ReadU64(header + 16);
+  db->seen.assign(dictionary->attributes.size(), 0);
   HANDLE file = db->file;
   short handle = AddDatabase(std::move(db));
   if (handle < 0) CloseHandle(file);
@@ -288,15 +326,7 @@ int rbbeginquickread(short database) {
   ClearError();
   Database* db = FindReading(database);
   if (!db) return LastErrorCode();
-  if (db->view) return 0;
-  db->section = CreateFileMappingA(db->file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (db->section) db->view = static_cast<const unsigned char*>(MapViewOfFile(db->section, FILE_MAP_READ, 0, 0, 0));
-  if (!db->view) {
-    const DWORD error = GetLastError();
-    EndQuickRead(*db);
-    return SetError(RB_ERR_FILE, "The database " + db->path + " cannot be mapped for quick reading (Windows error " +
-                                     std::to_string(error) + ").");
-  }
+  db->quick = true;  // the block is read when the walk reaches it
   return 0;
 }
 
@@ -305,7 +335,7 @@ int rbendquick(short database) {
   ClearError();
   Database* db = FindReading(database);
   if (!db) return LastErrorCode();
-  if (!db->view) return SetError(RB_ERR_MODE, "The database " + db->path + " is not in quick-read mode.");
+  if (!db->quick) return SetError(RB_ERR_MODE, "The database " + db->path + " is not in quick-read mode.");
   EndQuickRead(*db);
   return 0;
 }
@@ -323,59 +353,15 @@ rbrecord* rbnextrec(short database, rbrecord* record) {
   ClearError();
   Database* db = FindReading(database);
   if (!db) return nullptr;
-  if (!IsLiveRecord(record) || !record->fromFile || record->database != database) {
-    return Fail(RB_ERR_HANDLE, "The record given is not one read from the database " + db->path + ".",
-                static_cast<rbrecord*>(nullptr));
-  }
-  if (record->index + 1 < db->recordCount) return ReadRecord(*db, record->nextOffset, record->index + 1);
-  if (record->nextOffset != db->fileSize) {
-    return Fail(RB_ERR_FORMAT, "The database " + db->path + " has bytes after its last record.",
-                static_cast<rbrecord*>(nullptr));
-  }
+  const rbrecord* live = LiveRecord(record);
+  if (!live || !live->fromFile || live->database != database) return NotReadFrom(*db);
+  if (live->index + 1 < db->recordCount) return ReadRecord(*db, live->nextOffset, live->index + 1);
+  if (live->nextOffset != db->fileSize) return BytesAfterLastRecord(*db);
   return nullptr;
 }
 
 void rbreleaserec(rbrecord* record) {
   auto lock = Lock();
   // Leaves the last error alone: a walk's reason to end survives the release that follows it.
-  if (!record) return;
-  if (!ReleaseRecord(record)) SetError(RB_ERR_HANDLE, "A record was released that is not live.");
-}
-
-void* rbcopyatt(short database, rbrecord* record, int attribute, int* count, void* buffer, int bufferSize) {
-  auto lock = Lock();
-  ClearError();
-  if (count) *count = 0;
-  Database* db = FindDatabase(database);
-  if (!db) return nullptr;
-  if (!IsLiveRecord(record) || record->database != database) {
-    return Fail(RB_ERR_HANDLE, "The record given is not a live record of the database " + db->path + ".",
-                static_cast<void*>(nullptr));
-  }
-  const rbrecord::Value* value = record->Find(attribute);
-  if (!value) return nullptr;
-  const uint32_t elementSize = value->elementSize;
-  if (buffer) {
-    // Whole elements only, as many as the buffer holds.
-    const uint32_t fits = bufferSize > 0 ? uint32_t(bufferSize) / elementSize : 0;
-    const uint32_t n = std::min(value->count, fits);
-    if (n == 0) return nullptr;
-    std::memcpy(buffer, record->Bytes(*value), size_t(n) * elementSize);
-    if (count) *count = int(n);
-    return buffer;
-  }
-  // A copy of the caller's own, also when the record or its database go first.
-  void* array = NewArray(value->Size());
-  std::memcpy(array, record->Bytes(*value), value->Size());
-  if (count) *count = int(value->count);
-  return array;
-}
-
-void rbreleaseatt(void* attributeData) {
-  auto lock = Lock();
-  // Leaves the last error alone: a walk's reason to end survives the release that follows it.
-  if (!attributeData) return;
-  if (!ReleaseArray(attributeData)) {
-    SetError(RB_ERR_ARGUMENT, "An attribute array was released that the library did not hand out.");
-  }
+  if (record && !ReleaseRecord(record)) ReleasedRecordNotLive();
 }

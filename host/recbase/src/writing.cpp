@@ -103,7 +103,8 @@ rbrecord* rbnewrec(short database) {
   auto lock = Lock();
   ClearError();
   if (!FindDatabase(database)) return nullptr;
-  return NewRecord(database);
+  rbrecord* record = NewRecord(database);
+  return record ? record : Fail(RB_ERR_MEMORY, "There is no memory for a new record.", static_cast<rbrecord*>(nullptr));
 }
 
 int rbsetatt(short database, rbrecord* record, int attribute, int count, const void* data) {
@@ -111,7 +112,8 @@ int rbsetatt(short database, rbrecord* record, int attribute, int count, const v
   ClearError();
   Database* db = FindDatabase(database);
   if (!db) return LastErrorCode();
-  if (!IsLiveRecord(record) || record->database != database) {
+  record = LiveRecord(record);
+  if (!record || record->database != database) {
     return SetError(RB_ERR_HANDLE, "The record given is not a live record of the database " + db->path + ".");
   }
   const Attribute* described = db->dictionary->Find(attribute);
@@ -129,20 +131,28 @@ int rbsetatt(short database, rbrecord* record, int attribute, int count, const v
   }
   // The old elements leave the record's bytes; those after them move down.
   record->Detach();
-  auto& values = record->values;
-  for (auto it = values.begin(); it != values.end(); ++it) {
-    if (it->number != attribute) continue;
-    const size_t from = it->offset, size = it->Size();
-    record->data.erase(record->data.begin() + long(from), record->data.begin() + long(from + size));
-    values.erase(it);
-    for (rbrecord::Value& v : values)
-      if (v.offset > from) v.offset -= size;
-    break;
+  const rbrecord::Value* old = record->Find(attribute);
+  const size_t oldSize = old ? old->Size() : 0;
+  if (record->data.size() - oldSize + bytes > kMaximumBodySize) {
+    return SetError(RB_ERR_ARGUMENT, "Attribute " + std::to_string(attribute) + " cannot take " + std::to_string(count) +
+                                         " elements: a record holds at most 1 GiB.");
+  }
+  if (old) {
+    const uint32_t from = old->offset;
+    record->data.erase(record->data.begin() + long(from), record->data.begin() + long(from + oldSize));
+    record->RemoveValue(uint32_t(old - record->Values()));
+    rbrecord::Value* values = record->Values();
+    for (uint32_t i = 0; i < record->valueCount; ++i)
+      if (values[i].offset > from) values[i].offset -= uint32_t(oldSize);
   }
   // No elements leave the record without the attribute.
   if (count > 0) {
     const auto* p = static_cast<const unsigned char*>(data);
-    values.push_back({attribute, uint32_t(count), described->elementSize, record->data.size()});
+    rbrecord::Value& value = record->AddValue();
+    value.number = attribute;
+    value.count = uint32_t(count);
+    value.elementSize = described->elementSize;
+    value.offset = uint32_t(record->data.size());
     record->data.insert(record->data.end(), p, p + bytes);
   }
   return 0;
@@ -153,18 +163,21 @@ int rbappendrec(short database, rbrecord* record) {
   ClearError();
   Database* db = FindWriting(database);
   if (!db) return LastErrorCode();
-  if (!IsLiveRecord(record)) return SetError(RB_ERR_HANDLE, "The record given to append to " + db->path + " is not live.");
+  record = LiveRecord(record);
+  if (!record) return SetError(RB_ERR_HANDLE, "The record given to append to " + db->path + " is not live.");
   if (db->writeFailed) return SetError(RB_ERR_FILE, "An earlier write of the database " + db->path + " failed.");
 
   // A record of another database may be appended when this dictionary describes it alike.
+  const rbrecord::Value* values = record->Values();
+  const rbrecord::Value* valuesEnd = values + record->valueCount;
   uint64_t length = kMinimumBodySize;
-  for (const rbrecord::Value& v : record->values) {
-    const Attribute* described = db->dictionary->Find(v.number);
-    if (!described || described->elementSize != v.elementSize) {
-      return SetError(RB_ERR_DICTIONARY, "Attribute " + std::to_string(v.number) + " of the record does not fit the dictionary of " +
+  for (const rbrecord::Value* v = values; v != valuesEnd; ++v) {
+    const Attribute* described = db->dictionary->Find(v->number);
+    if (!described || described->elementSize != v->elementSize) {
+      return SetError(RB_ERR_DICTIONARY, "Attribute " + std::to_string(v->number) + " of the record does not fit the dictionary of " +
                                              db->path + ".");
     }
-    length += kAttributeHeaderSize + v.Size();
+    length += kAttributeHeaderSize + v->Size();
   }
   if (length > kMaximumBodySize) {
     return SetError(RB_ERR_ARGUMENT, "The record is too large for the database " + db->path + ": a record holds at most 1 GiB.");
@@ -174,14 +187,14 @@ int rbappendrec(short database, rbrecord* record) {
   const size_t start = out.size();
   out.resize(start + kRecordFrameSize + size_t(length));
   unsigned char* body = &out[start + kRecordFrameSize];
-  WriteU32(body, uint32_t(record->values.size()));
+  WriteU32(body, record->valueCount);
   size_t at = kMinimumBodySize;
-  for (const rbrecord::Value& v : record->values) {
-    WriteU32(body + at, uint32_t(v.number));
-    WriteU32(body + at + 4, v.elementSize);
-    WriteU32(body + at + 8, v.count);
-    std::memcpy(body + at + kAttributeHeaderSize, record->Bytes(v), v.Size());
-    at += kAttributeHeaderSize + v.Size();
+  for (const rbrecord::Value* v = values; v != valuesEnd; ++v) {
+    WriteU32(body + at, uint32_t(v->number));
+    WriteU32(body + at + 4, v->elementSize);
+    WriteU32(body + at + 8, v->count);
+    std::memcpy(body + at + kAttributeHeaderSize, record->Bytes(*v), v->Size());
+    at += kAttributeHeaderSize + v->Size();
   }
   WriteU32(&out[start], uint32_t(length));
   WriteU32(&out[start + 4], Crc32c(body, size_t(length)));

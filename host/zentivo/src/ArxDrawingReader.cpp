@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "ArxXData.h"
 #include "ComText.h"
 
 namespace zent {
@@ -21,45 +22,6 @@ namespace {
 std::string Narrow(const ACHAR* text) { return WideToAnsi(reinterpret_cast<const WCHAR*>(text)); }
 
 Point3 FromGe(const AcGePoint3d& p) { return {p.x, p.y, p.z}; }
-
-void ReadXData(const AcDbObject* object, const ACHAR* appName, std::vector<XDataItem>& items) {
-  resbuf* chain = object->xData(appName);
-  for (const resbuf* rb = chain; rb != nullptr; rb = rb->rbnext) {
-    XDataItem item;
-    item.code = rb->restype;
-    switch (rb->restype) {
-      case 1001:
-        continue;  // the application name
-      case 1000:
-      case 1002:
-      case 1003:
-      case 1005:
-        item.text = rb->resval.rstring != nullptr ? Narrow(rb->resval.rstring) : "";
-        break;
-      case 1040:
-      case 1041:
-      case 1042:
-        item.real = rb->resval.rreal;
-        break;
-      case 1070:
-        item.integer = rb->resval.rint;
-        break;
-      case 1071:
-        item.integer = rb->resval.rlong;
-        break;
-      case 1010:
-      case 1011:
-      case 1012:
-      case 1013:
-        item.point = {rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]};
-        break;
-      default:
-        break;
-    }
-    items.push_back(std::move(item));
-  }
-  if (chain != nullptr) acutRelRb(chain);
-}
 
 void ReadGeometry(AcDbEntity* entity, EntitySnapshot& snapshot) {
   if (AcDbLine* line = AcDbLine::cast(entity)) {
@@ -140,13 +102,11 @@ bool SnapshotOfDatabase(AcDbDatabase* database, DrawingSnapshot& snapshot, std::
     return false;
   }
   std::unique_ptr<AcDbBlockTableRecordIterator> walk(iterator);
-  std::u16string appName;
-  for (const char* p = kXDataAppName; *p != '\0'; ++p) appName += static_cast<char16_t>(*p);
   for (; !walk->done(); walk->step()) {
     AcDbEntity* entity = nullptr;
     if (walk->getEntity(entity, AcDb::kForRead) != Acad::eOk || entity == nullptr) continue;
     EntitySnapshot item;
-    ReadXData(entity, appName.c_str(), item.xdata);
+    item.xdata = ReadXData(entity);
     if (!item.xdata.empty()) {
       item.handle = static_cast<Adesk::UInt64>(entity->handle());
       ReadGeometry(entity, item);

@@ -1,6 +1,7 @@
 // Parser of attribute paths.
 #include "AttributePath.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Text.h"
@@ -9,11 +10,16 @@ namespace zent {
 
 std::string AttributePath::Shape() const {
   std::string shape;
+  ShapeInto(shape);
+  return shape;
+}
+
+void AttributePath::ShapeInto(std::string& shape) const {
+  shape.clear();
   for (const PathSegment& segment : segments) {
     shape += '/';
     shape += segment.lower;
   }
-  return shape;
 }
 
 namespace {
@@ -60,6 +66,12 @@ bool ParseElements(const std::string& text, size_t begin, size_t end, AttributeP
     error = "it does not start with '/'";
     return false;
   }
+  // One block for the segments instead of one per doubling (a '/' in a selector only makes
+  // it larger than needed).
+  size_t slashes = 0;
+  for (size_t i = begin; i < end; ++i)
+    if (text[i] == '/') ++slashes;
+  path.segments.reserve(std::min(slashes, kMaxSegments));
   size_t at = begin;
   while (at < end) {
     // at is on a '/'
@@ -100,10 +112,15 @@ bool ParseElements(const std::string& text, size_t begin, size_t end, AttributeP
   return true;
 }
 
+void Reset(AttributePath& path) {
+  path.count = false;
+  path.segments.clear();
+}
+
 }  // namespace
 
 bool ParseAttributePath(const std::string& text, AttributePath& path, std::string& error) {
-  path = AttributePath();
+  Reset(path);
   error.clear();
   if (text.size() > kMaxPathLength) {
     error = "it is longer than " + std::to_string(kMaxPathLength) + " characters";
@@ -132,7 +149,7 @@ bool ParseAttributePath(const std::string& text, AttributePath& path, std::strin
     }
   }
   if (!ParseElements(text, begin, end, path, error)) {
-    path = AttributePath();
+    Reset(path);
     return false;
   }
   return true;

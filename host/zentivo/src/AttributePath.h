@@ -27,6 +27,8 @@ struct AttributePath {
   std::vector<PathSegment> segments;
   // The element names in lower case joined by "/", without selectors: what a path means.
   std::string Shape() const;
+  // The same into `shape` (its text replaced, its room reused).
+  void ShapeInto(std::string& shape) const;
 };
 
 // Element names are letters, digits and '_' (starting with a letter or '_'); a selector holds
@@ -34,6 +36,8 @@ struct AttributePath {
 // Letter case does not matter for names or for "Count". Longest path text: kMaxPathLength.
 constexpr size_t kMaxPathLength = 4096;
 constexpr size_t kMaxSegments = 64;
+// `path` is overwritten either way; its room is kept, so that a path parsed again and again in
+// the same object costs no allocation once it has grown.
 bool ParseAttributePath(const std::string& text, AttributePath& path, std::string& error);
 
 }  // namespace zent

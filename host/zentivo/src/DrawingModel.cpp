@@ -108,12 +108,22 @@ bool PartFromXData(const std::vector<XDataItem>& items, Part& part, std::string&
       }
       if (key == "diameter") part.innerDiameter = value.real;
       else part.waterContent = value.real * 1.0e6;  // litres to mm3
-    } else if (key == "package") {
+    } else if (key == "package" || key == "usercode" || key == "productfamilykey" || key == "productkey") {
       if (!IsText(value)) {
-        error = "package is not a 1000 text";
+        error = key + " is not a 1000 text";
         return false;
       }
-      part.packageId = Trim(value.text);
+      std::string& field = key == "package"    ? part.packageId
+                           : key == "usercode" ? part.productUserCode
+                           : key == "productkey" ? part.productKey
+                                                 : part.productFamilyKey;
+      field = Trim(value.text);
+    } else if (key == "sizeindex") {
+      if (value.code != 1070 && value.code != 1071) {
+        error = "sizeindex is not a 1070 or 1071 number";
+        return false;
+      }
+      part.sizeIndex = static_cast<long>(value.integer);
     } else if (IsOpen(value)) {
       // A key of a later version with a group: skip the group.
       std::vector<XDataItem> ignored;

@@ -34,6 +34,12 @@ struct Part {
   // A connection node names its partner in another drawing of the project.
   std::string nodeDrawing;
   std::uint64_t nodePartner = 0;
+  // A component placed from a product of the project: its user code there, the family, the
+  // size within it and that size's product key ("" and 0 for other parts).
+  std::string productUserCode;
+  std::string productFamilyKey;
+  std::string productKey;
+  long sizeIndex = 0;
 };
 
 struct SystemShare {

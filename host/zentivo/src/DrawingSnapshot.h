@@ -14,8 +14,8 @@ namespace zent {
 // The application name under which the HVAC application keeps a part's data.
 constexpr const char kXDataAppName[] = "ZENTIVO";
 
-// One item of extended data: the group code and the value of its kind (1000/1002/1005: text,
-// 1040: real, 1070/1071: integer, 1010: point).
+// One item of extended data: the group code and the value of its kind (1000/1002/1003/1005:
+// text, 1004: the chunk's bytes in text, 1040: real, 1070/1071: integer, 1010: point).
 struct XDataItem {
   short code = 0;
   std::string text;

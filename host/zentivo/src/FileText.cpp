@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Text.h"
@@ -68,28 +69,135 @@ std::string ResolveRelative(const std::string& folder, const std::string& path) 
   return folder + "\\" + path;
 }
 
-std::string XmlTextInAnsi(const std::string& bytes) {
-  std::string text = bytes;
-  bool utf8 = false;
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
-    text.erase(0, 3);
-    utf8 = true;
-  } else if (text.compare(0, 5, "<?xml") == 0) {
-    const size_t close = text.find("?>");
-    const std::string declaration = Lower(text.substr(0, close == std::string::npos ? 0 : close));
-    utf8 = declaration.find("utf-8") != std::string::npos || declaration.find("utf8") != std::string::npos;
-  }
-  if (!utf8 || text.empty()) return text;
-  const int wideLength = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+bool XmlIsUtf8(const std::string& bytes, bool* bom) {
+  const bool marked = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+                      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF;
+  if (bom != nullptr) *bom = marked;
+  if (marked) return true;
+  if (bytes.compare(0, 5, "<?xml") != 0) return false;
+  const size_t close = bytes.find("?>");
+  const std::string declaration = Lower(bytes.substr(0, close == std::string::npos ? 0 : close));
+  return declaration.find("utf-8") != std::string::npos || declaration.find("utf8") != std::string::npos;
+}
+
+namespace {
+std::string Convert(const std::string& text, UINT from, UINT to) {
+  if (text.empty()) return text;
+  const int wideLength = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (wideLength <= 0) return text;
   std::vector<WCHAR> wide(static_cast<size_t>(wideLength));
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
-  const int ansiLength = WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  if (ansiLength <= 0) return text;
-  std::string ansi(static_cast<size_t>(ansiLength), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, &ansi[0], ansiLength, nullptr, nullptr);
-  return ansi;
+  MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
+  const int length = WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return text;
+  std::string converted(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(to, 0, wide.data(), wideLength, &converted[0], length, nullptr, nullptr);
+  return converted;
+}
+}  // namespace
+
+std::string XmlTextInAnsi(const std::string& bytes) {
+  bool bom = false;
+  if (!XmlIsUtf8(bytes, &bom)) return bytes;
+  return Convert(bom ? bytes.substr(3) : bytes, CP_UTF8, CP_ACP);
+}
+
+std::string AnsiToUtf8(const std::string& ansi) { return Convert(ansi, CP_ACP, CP_UTF8); }
+
+bool FileExists(const std::string& windowsPath, std::string& why) {
+  const DWORD attributes = GetFileAttributesA(windowsPath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    why = ErrorReason(GetLastError());
+    return false;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    why = "it is a folder";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// Writes the whole of the bytes into a file that exists (made by GetTempFileNameA) and flushes it.
+bool WriteInto(const std::string& path, const std::string& bytes, std::string& error) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = ErrorReason(GetLastError());
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+      error = ErrorReason(GetLastError());
+      CloseHandle(file);
+      return false;
+    }
+    done += written;
+  }
+  if (!FlushFileBuffers(file)) {
+    error = ErrorReason(GetLastError());
+    CloseHandle(file);
+    return false;
+  }
+  CloseHandle(file);
+  return true;
+}
+
+// A new empty file of the folder with a name of its own ("" folder: the current one).
+bool NewFileIn(const std::string& folder, const char* prefix, std::string& path, std::string& error) {
+  char name[MAX_PATH + 1] = "";
+  if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), prefix, 0, name) == 0) {
+    error = "no new file can be made in its folder (" + ErrorReason(GetLastError()) + ")";
+    return false;
+  }
+  path = name;
+  return true;
+}
+}  // namespace
+
+bool WriteTemporaryFile(const std::string& bytes, const char* prefix, std::string& windowsPath, std::string& error) {
+  char folder[MAX_PATH + 1] = "";
+  const DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length > MAX_PATH) {
+    error = "the temporary folder is not known";
+    return false;
+  }
+  if (!NewFileIn(folder, prefix, windowsPath, error)) return false;
+  if (WriteInto(windowsPath, bytes, error)) return true;
+  DeleteFileA(windowsPath.c_str());
+  return false;
+}
+
+bool ReplaceFileContent(const std::string& windowsPath, const std::string& bytes, std::string& error) {
+  const std::string folder = FolderOf(windowsPath);
+  std::string fresh, old;
+  if (!NewFileIn(folder, "zpj", fresh, error)) return false;
+  if (!WriteInto(fresh, bytes, error)) {
+    DeleteFileA(fresh.c_str());
+    return false;
+  }
+  // The personality's MoveFileA does not replace a file, so the old content steps aside first
+  // and is put back if the new file cannot take its place.
+  if (!NewFileIn(folder, "zpo", old, error)) {
+    DeleteFileA(fresh.c_str());
+    return false;
+  }
+  DeleteFileA(old.c_str());
+  const bool existed = MoveFileA(windowsPath.c_str(), old.c_str()) != 0;
+  if (!existed && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    error = "it cannot be replaced (" + ErrorReason(GetLastError()) + ")";
+    DeleteFileA(fresh.c_str());
+    return false;
+  }
+  if (!MoveFileA(fresh.c_str(), windowsPath.c_str())) {
+    error = "the new content cannot take its place (" + ErrorReason(GetLastError()) + ")";
+    if (existed) MoveFileA(old.c_str(), windowsPath.c_str());
+    DeleteFileA(fresh.c_str());
+    return false;
+  }
+  if (existed) DeleteFileA(old.c_str());
+  return true;
 }
 
 }  // namespace zent

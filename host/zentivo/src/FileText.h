@@ -15,5 +15,18 @@ std::string ResolveRelative(const std::string& folder, const std::string& path);
 // Text of an XML file in the ANSI code page: a UTF-8 file (byte order mark or encoding
 // declaration) is converted, any other is taken as it is.
 std::string XmlTextInAnsi(const std::string& bytes);
+// Whether the bytes are a UTF-8 XML file in that sense; *bom tells whether it starts with the mark.
+bool XmlIsUtf8(const std::string& bytes, bool* bom = nullptr);
+// ANSI text as UTF-8.
+std::string AnsiToUtf8(const std::string& ansi);
+
+// Replaces the file's content with the bytes so that the file is never seen half-written: the
+// bytes go into a new file of the same folder, which then takes the file's place (the old
+// content stays until then, and comes back when the exchange fails). False with a fragment.
+bool ReplaceFileContent(const std::string& windowsPath, const std::string& bytes, std::string& error);
+// Writes the bytes into a new temporary file of the user's temporary folder; false with a fragment.
+bool WriteTemporaryFile(const std::string& bytes, const char* prefix, std::string& windowsPath, std::string& error);
+// Whether the path names an existing file (not a folder); a fragment saying why not otherwise.
+bool FileExists(const std::string& windowsPath, std::string& why);
 
 }  // namespace zent

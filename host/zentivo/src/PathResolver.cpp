@@ -1,6 +1,7 @@
 // Resolution of attribute paths by their shape.
 #include "PathResolver.h"
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +20,10 @@ struct Lookup {
   ProjectWorkspace& workspace;
   const Part* part;
   const std::string& text;
-  std::vector<const PathSegment*> lists;
   PathFailure& failure;
+  // The repeated elements of the path, in order (a path has at most kMaxSegments elements).
+  std::array<const PathSegment*, kMaxSegments> lists{};
+  size_t listCount = 0;
 
   bool Fail(long status, const std::string& sentence) {
     failure.status = status;
@@ -521,12 +524,15 @@ bool ResolveAttribute(ProjectWorkspace& workspace, const std::string& part, cons
     }
   }
   const Table& table = path.count ? Counts() : Values();
-  auto row = table.find(path.Shape());
+  std::string shape;
+  shape.reserve(text.size());
+  path.ShapeInto(shape);
+  auto row = table.find(shape);
   if (row == table.end()) {
     failure = {kNoSuchPath, "The attribute path '" + text + "' does not exist."};
     return false;
   }
-  Lookup lookup{workspace, found, text, {}, failure};
+  Lookup lookup{workspace, found, text, failure};
   for (size_t i = 0; i < path.segments.size(); ++i) {
     const PathSegment& segment = path.segments[i];
     const bool last = i + 1 == path.segments.size();
@@ -536,7 +542,7 @@ bool ResolveAttribute(ProjectWorkspace& workspace, const std::string& part, cons
                                     "; Count( ) takes the repeated element without a selector."};
         return false;
       }
-      lookup.lists.push_back(&segment);
+      lookup.lists[lookup.listCount++] = &segment;
     } else if (segment.selector.kind != Selector::kNone) {
       failure = {kNoSuchPath, "The attribute path '" + text + "' does not exist: " + segment.name +
                                   " is not a repeated element."};

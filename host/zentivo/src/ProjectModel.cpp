@@ -3,6 +3,9 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "FileText.h"
 #include "Text.h"
 
@@ -54,6 +57,17 @@ struct Reader {
     return true;
   }
 
+  // A figure that may be left out (then kNoFigure).
+  bool Figure(const XMLElement* element, const char* name, double& value) {
+    std::string text;
+    if (!Text(element, name, text, false)) return false;
+    value = kNoFigure;
+    if (text.empty()) return true;
+    if (!ParseReal(text, value) || !std::isfinite(value))
+      return Fail(element, std::string(name) + " of the " + element->Name() + " is not a number: " + text);
+    return true;
+  }
+
   bool Point(const XMLElement* element, const char* name, Point3& point, bool required) {
     std::string text;
     if (!Text(element, name, text, required)) return false;
@@ -64,18 +78,74 @@ struct Reader {
   }
 };
 
+// The sizes and the symbol that registration from a product database keeps with a product.
+bool ReadFamily(Reader& read, const XMLElement* part, ProjectProduct& product) {
+  for (const XMLElement* e = part->FirstChildElement("Size"); e; e = e->NextSiblingElement("Size")) {
+    ProductSize size;
+    if (!read.Whole(e, "Index", size.index)) return false;
+    if (size.index < 1) return read.Fail(e, "the Index of a Size is below 1: " + std::to_string(size.index));
+    if (product.FindSize(size.index) != nullptr)
+      return read.Fail(e, "a second size of the index " + std::to_string(size.index));
+    if (!read.Text(e, "ProductKey", size.productKey, false) || !read.Text(e, "Designation", size.designation, false) ||
+        !read.Figure(e, "NominalVolume", size.nominalVolume) || !read.Figure(e, "Diameter", size.diameter) ||
+        !read.Figure(e, "Height", size.height) || !read.Figure(e, "MaxPressure", size.maxPressure) ||
+        !read.Text(e, "Connection", size.connection, false) || !read.Figure(e, "ConnectionDN", size.connectionDn) ||
+        !read.Figure(e, "Precharge", size.precharge))
+      return false;
+    product.sizes.push_back(size);
+  }
+  std::sort(product.sizes.begin(), product.sizes.end(),
+            [](const ProductSize& a, const ProductSize& b) { return a.index < b.index; });
+  const XMLElement* symbol = part->FirstChildElement("Symbol");
+  if (symbol == nullptr) return true;
+  if (symbol->NextSiblingElement("Symbol") != nullptr) return read.Fail(symbol, "a second Symbol of the product");
+  product.hasSymbol = true;
+  ProductSymbol& s = product.symbol;
+  if (!read.Whole(symbol, "Length", s.length)) return false;
+  if (s.length < 0) return read.Fail(symbol, "the Length of the Symbol is below 0");
+  if (!read.Text(symbol, "ScalingMethod", s.scalingMethod, true)) return false;
+  if (!EqualNoCase(s.scalingMethod, "Nonuniform") && !EqualNoCase(s.scalingMethod, "Uniform") &&
+      !EqualNoCase(s.scalingMethod, "None"))
+    return read.Fail(symbol, "the ScalingMethod " + s.scalingMethod + " is none of Nonuniform, Uniform and None");
+  for (const XMLElement* e = symbol->FirstChildElement("Circle"); e; e = e->NextSiblingElement("Circle")) {
+    SymbolCircle circle;
+    long pen = 0;
+    std::string radius;
+    if (!read.Whole(e, "Pen", pen) || !read.Point(e, "Centre", circle.centre, true) ||
+        !read.Point(e, "Normal", circle.normal, true) || !read.Number(e, "Radius", radius))
+      return false;
+    ParseReal(radius, circle.radius);
+    if (pen < -32768 || pen > 32767) return read.Fail(e, "the Pen of the Circle is not a 16-bit number");
+    if (!std::isfinite(circle.radius) || circle.radius < 0)
+      return read.Fail(e, "the Radius of the Circle is below 0");
+    if (circle.normal.x == 0 && circle.normal.y == 0 && circle.normal.z == 0)
+      return read.Fail(e, "the Normal of the Circle is no direction");
+    circle.pen = static_cast<short>(pen);
+    s.circles.push_back(circle);
+  }
+  return true;
+}
+
 }  // namespace
+
+const ProductSize* ProjectProduct::FindSize(long index) const {
+  for (const ProductSize& size : sizes)
+    if (size.index == index) return &size;
+  return nullptr;
+}
 
 bool ProjectModel::Load(const std::string& windowsPath, std::string& error) {
   std::string bytes;
   if (!ReadWholeFile(windowsPath, bytes, error)) return false;
   if (!Parse(XmlTextInAnsi(bytes), error)) return false;
   m_path = windowsPath;
+  m_utf8 = XmlIsUtf8(bytes, &m_bom);
   return true;
 }
 
 bool ProjectModel::Parse(const std::string& xml, std::string& error) {
   *this = ProjectModel();
+  m_source = xml;
   tinyxml2::XMLDocument document;
   if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
     error = std::string("it is not well-formed XML (line ") + std::to_string(document.ErrorLineNum()) +
@@ -140,7 +210,8 @@ bool ProjectModel::Parse(const std::string& xml, std::string& error) {
         ProjectProduct product;
         if (!read.Text(p, "Usercode", product.userCode, true) ||
             !read.Text(p, "ProductFamilyKey", product.familyKey, false) ||
-            !read.Text(p, "ProductKey", product.productKey, false))
+            !read.Text(p, "ProductKey", product.productKey, false) ||
+            !read.Text(p, "FamilyName", product.familyName, false) || !ReadFamily(read, p, product))
           return false;
         qpdClass.parts.push_back(product);
       }
@@ -191,6 +262,37 @@ const QpdClass* ProjectModel::FindClass(const std::string& name) const {
 const ProjectDrawing* ProjectModel::FindDrawing(const std::string& file) const {
   auto found = m_drawingIndex.find(DrawingKey(file));
   return found == m_drawingIndex.end() ? nullptr : &m_drawings[found->second];
+}
+
+bool ProjectModel::RegisterProduct(const std::string& className, ProjectProduct product) {
+  product.changed = true;
+  auto found = m_classIndex.find(Lower(className));
+  if (found == m_classIndex.end()) {
+    m_classIndex.emplace(Lower(className), m_classes.size());
+    m_classes.push_back(QpdClass{className, {}});
+    found = m_classIndex.find(Lower(className));
+  }
+  std::vector<ProjectProduct>& parts = m_classes[found->second].parts;
+  for (ProjectProduct& existing : parts)
+    if (existing.userCode == product.userCode) {
+      existing = std::move(product);
+      return true;
+    }
+  parts.push_back(std::move(product));
+  return false;
+}
+
+bool ProjectModel::HasChanges() const {
+  for (const QpdClass& qpdClass : m_classes)
+    for (const ProjectProduct& product : qpdClass.parts)
+      if (product.changed) return true;
+  return false;
+}
+
+void ProjectModel::MarkSaved(const std::string& writtenText) {
+  m_source = writtenText;
+  for (QpdClass& qpdClass : m_classes)
+    for (ProjectProduct& product : qpdClass.parts) product.changed = false;
 }
 
 }  // namespace zent

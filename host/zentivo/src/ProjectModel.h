@@ -3,6 +3,7 @@
 // by its key, so a look-up costs the same whatever the project's size.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,10 +35,53 @@ struct PipeSystem {
   long returnTypeId = 0;  // and of its return side (heating return: 21)
 };
 
+// One size of a product family, as its product database gives it. A figure that the database
+// does not give is NaN (kNoFigure), a text that it does not give is empty.
+constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+
+struct ProductSize {
+  long index = 0;  // 1, 2, 3, ... within the family
+  std::string productKey;
+  std::string designation;
+  double nominalVolume = kNoFigure;  // litres
+  double diameter = kNoFigure;       // outer diameter, mm
+  double height = kNoFigure;         // mm
+  double maxPressure = kNoFigure;    // bar
+  std::string connection;            // connection thread
+  double connectionDn = kNoFigure;   // mm
+  double precharge = kNoFigure;      // bar
+};
+
+// A circle of a product's symbol, in the symbol's own coordinates.
+struct SymbolCircle {
+  short pen = 0;
+  Point3 centre;
+  Point3 normal{0.0, 0.0, 1.0};
+  double radius = 0.0;
+};
+
+// How a product is drawn: its shapes, the length they were drawn for and how they are fitted to
+// the size that is placed.
+struct ProductSymbol {
+  long length = 0;
+  std::string scalingMethod;  // Nonuniform, Uniform or None
+  std::vector<SymbolCircle> circles;
+};
+
 struct ProjectProduct {
   std::string userCode;
   std::string familyKey;
   std::string productKey;
+  // What registration from a product database keeps, since that file does not stay.
+  std::string familyName;
+  std::vector<ProductSize> sizes;  // ascending by index
+  bool hasSymbol = false;
+  ProductSymbol symbol;
+  // Registered since the file was read or last written: written out anew when it is saved.
+  bool changed = false;
+
+  // Null when the family has no size of that index.
+  const ProductSize* FindSize(long index) const;
 };
 
 struct QpdClass {
@@ -59,6 +103,11 @@ class ProjectModel {
   bool Parse(const std::string& xml, std::string& error);
 
   const std::string& path() const { return m_path; }
+  // The text that was read (ANSI code page), so that writing keeps what the model leaves out;
+  // and whether the file was UTF-8 (with a byte order mark).
+  const std::string& sourceText() const { return m_source; }
+  bool sourceIsUtf8() const { return m_utf8; }
+  bool sourceHasBom() const { return m_bom; }
   const std::vector<Floor>& floors() const { return m_floors; }
   const std::vector<TransferMedium>& transferMedia() const { return m_media; }
   const std::vector<PipeSystem>& heatingSystems() const { return m_heating; }
@@ -74,8 +123,19 @@ class ProjectModel {
   const QpdClass* FindClass(const std::string& name) const;
   const ProjectDrawing* FindDrawing(const std::string& file) const;
 
+  // Registers the product in the class (made when the project has none of that name),
+  // replacing the product of the same user code there. True when one was replaced.
+  bool RegisterProduct(const std::string& className, ProjectProduct product);
+  // Products registered since the file was read or written.
+  bool HasChanges() const;
+  // After writing: the text written is the text read, and nothing is changed any more.
+  void MarkSaved(const std::string& writtenText);
+
  private:
   std::string m_path;
+  std::string m_source;
+  bool m_utf8 = false;
+  bool m_bom = false;
   std::vector<Floor> m_floors;
   std::vector<TransferMedium> m_media;
   std::vector<PipeSystem> m_heating;

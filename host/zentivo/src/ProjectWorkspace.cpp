@@ -33,6 +33,11 @@ void ProjectWorkspace::Open(const DrawingSnapshot& drawing, DrawingFileReader* r
   m_projectPath = path;
 }
 
+void ProjectWorkspace::RebuildDrawing(const DrawingSnapshot& drawing) {
+  m_volumes.clear();
+  m_drawing.Build(drawing, m_report);
+}
+
 const ProjectDrawing* ProjectWorkspace::drawingEntry() const {
   return m_project ? m_project->FindDrawing(m_drawing.fileName()) : nullptr;
 }

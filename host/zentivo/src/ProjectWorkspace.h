@@ -29,8 +29,12 @@ class ProjectWorkspace {
   // folder). A project file that cannot be read is reported and left out. `reader` (may be
   // null) reads the other drawings later; it must outlive the workspace.
   void Open(const DrawingSnapshot& drawing, DrawingFileReader* reader, Reporter report);
+  // The open drawing's parts anew after a command changed them; the project (with what was
+  // registered in it) and the other drawings stay.
+  void RebuildDrawing(const DrawingSnapshot& drawing);
 
   const ProjectModel* project() const { return m_project.get(); }
+  ProjectModel* project() { return m_project.get(); }
   // The project file's Windows path; "" when the drawing names none or it could not be read.
   const std::string& projectPath() const { return m_projectPath; }
   const DrawingModel& drawing() const { return m_drawing; }

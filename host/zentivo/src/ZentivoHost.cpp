@@ -5,6 +5,8 @@
 #include "CalculationNetwork.h"
 #include "PartSelection.h"
 #include "PathResolver.h"
+#include "ProductRegistration.h"
+#include "ProjectWriter.h"
 #include "Status.h"
 #include "Text.h"
 
@@ -86,15 +88,36 @@ long ZentivoHost::ManageProductData(const std::string& text) {
   if (product.hasSymbol && m_bins.Find(product.symbolBinvar) == nullptr)
     return Fail(kBadRequest, "The symbol bin variable " + std::to_string(product.symbolBinvar) +
                                  " has not been filled.");
-  const ProjectModel* project = Workspace().project();
-  if (project == nullptr) return Fail(kNoProject, "No project is open, so no product can be added to it.");
-  if (const QpdClass* qpdClass = project->FindClass(product.className))
-    for (const ProjectProduct& existing : qpdClass->parts)
-      if (existing.userCode == product.userCode)
-        return Fail(kBadRequest, "The user code " + product.userCode + " is already in use in the QPD class " +
-                                     qpdClass->name + ".");
-  m_products.push_back(product);
-  return kOk;
+  std::string sentence;
+  const long status = AddProduct(Workspace(), m_bins, product, sentence);
+  return status == kOk ? kOk : Fail(status, sentence);
+}
+
+void ZentivoHost::RefreshDrawing() {
+  ProjectWorkspace& workspace = Workspace();
+  if (m_provider == nullptr) return;
+  DrawingSnapshot snapshot;
+  std::string error;
+  if (!m_provider->ReadCurrentDrawing(snapshot, error)) {
+    if (m_report) m_report("The drawing that is open cannot be read again: " + error + ". The model keeps its parts.");
+    return;
+  }
+  workspace.RebuildDrawing(snapshot);
+}
+
+bool ZentivoHost::SaveProject(std::string& sentence) {
+  sentence.clear();
+  if (!m_loaded) return true;
+  ProjectModel* project = m_workspace.project();
+  if (project == nullptr || !project->HasChanges()) return true;
+  std::string error;
+  if (!zent::SaveProject(*project, error)) {
+    sentence = "The project file " + project->path() + " cannot be written: " + error +
+               ". The products registered since it was read are not kept in it.";
+    return false;
+  }
+  sentence = "The project file " + project->path() + " is saved.";
+  return true;
 }
 
 long ZentivoHost::SelectPart(const std::string& text, std::string& reply) {

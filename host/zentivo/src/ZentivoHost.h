@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "BinVariables.h"
 #include "HostSettings.h"
@@ -53,10 +52,16 @@ class ZentivoHost {
   long NotAvailable(const std::string& what);
   long Fail(long status, const std::string& text);
 
+  // The open drawing's parts read again after a command changed the drawing; the project with
+  // the products registered since it was read stays.
+  void RefreshDrawing();
+  // Writes the project file when products were registered since it was read or written. False
+  // with the sentence for people when it cannot be written; true (with a sentence when a file
+  // was written) otherwise.
+  bool SaveProject(std::string& sentence);
+
   const std::string& LastError() const { return m_lastError; }
   const BinVariables& binVariables() const { return m_bins; }
-  // ManageProductData requests accepted so far, in order.
-  const std::vector<ProductDataRequest>& acceptedProducts() const { return m_products; }
 
  private:
   HostSettings m_settings;
@@ -67,7 +72,6 @@ class ZentivoHost {
   bool m_loaded = false;
   ProjectWorkspace m_workspace;
   BinVariables m_bins;
-  std::vector<ProductDataRequest> m_products;
   std::string m_lastError;
 };
 

@@ -1,5 +1,6 @@
 // Entry point of Zentivo.arx: starts OLE, registers and publishes the automation server over the
-// model of the open drawing, and adds the stand-in's commands; undoes it all when unloaded.
+// model of the open drawing, and adds the stand-in's commands; writes the project when the
+// drawing is saved; undoes it all when unloaded.
 #include <windows.h>
 #include <ole2.h>
 
@@ -17,6 +18,7 @@
 #include "ComText.h"
 #include "FileText.h"
 #include "HostSettings.h"
+#include "InsertCommand.h"
 #include "PrintCommand.h"
 #include "ZentivoHost.h"
 
@@ -33,6 +35,18 @@ void Report(const std::string& sentence) { acutPrintf(ACRX_T("\nZentivo: %hs\n")
 
 void ZentAtt() {
   if (g_host) zent::PrintAttribute(*g_host);
+}
+
+void ZentOtpx() {
+  if (g_host) zent::PlaceComponent(*g_host);
+}
+
+// The drawing is being saved: the project that it names is written with it.
+void SaveWithDrawing() {
+  if (!g_host) return;
+  std::string sentence;
+  g_host->SaveProject(sentence);
+  if (!sentence.empty()) Report(sentence);
 }
 
 std::string OwnPath(void* appId) {
@@ -72,8 +86,10 @@ AcRx::AppRetCode Start(void* appId) {
     Shutdown();
     return AcRx::kRetError;
   }
-  if (AcEdCommandStack* stack = acedRegCmds)
+  if (AcEdCommandStack* stack = acedRegCmds) {
     stack->addCommand(kCommandGroup, ACRX_T("ZENTATT"), ACRX_T("ZENTATT"), ACRX_CMD_MODAL, ZentAtt);
+    stack->addCommand(kCommandGroup, ACRX_T("ZENTOTPX"), ACRX_T("ZENTOTPX"), ACRX_CMD_MODAL, ZentOtpx);
+  }
   acrxUnlockApplication(appId);
   acrxRegisterAppMDIAware(appId);
   return AcRx::kRetOK;
@@ -89,6 +105,9 @@ extern "C" __declspec(dllexport) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCod
       return Start(pkt);
     case AcRx::kUnloadAppMsg:
       Shutdown();
+      return AcRx::kRetOK;
+    case AcRx::kSaveMsg:
+      SaveWithDrawing();
       return AcRx::kRetOK;
     default:
       return AcRx::kRetOK;

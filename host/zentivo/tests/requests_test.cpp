@@ -1,14 +1,11 @@
-// Request texts: what the parser takes, and what the host does with a ManageProductData request.
+// Request texts: what the parser takes, and what it refuses.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "ModelFixture.h"
 #include "Requests.h"
-#include "Status.h"
-#include "ZentivoHost.h"
+#include "Text.h"
 
 namespace zent {
 namespace {
@@ -177,53 +174,6 @@ TEST(RequestParser, RefusesWhatItDoesNotUnderstand) {
     EXPECT_FALSE(ParseRequest(c.text, request, error)) << c.text;
     EXPECT_NE(std::string::npos, error.find(c.fragment)) << c.fragment << ": " << error;
   }
-}
-
-class ProductRequests : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host = std::make_unique<ZentivoHost>(HostSettings(), std::make_unique<test::MemoryProvider>(test::GroundDrawing()),
-                                         nullptr);
-  }
-  std::unique_ptr<ZentivoHost> host;
-};
-
-TEST_F(ProductRequests, AcceptsAWellFormedAddWithItsBinVariablesFilled) {
-  EXPECT_EQ(kBadRequest, host->ManageProductData(kAdd));
-  EXPECT_NE(std::string::npos, host->LastError().find("symbol bin variable 1 has not been filled")) << host->LastError();
-  ASSERT_EQ(kOk, host->SetBinVariableSize(1, 2));
-  ASSERT_EQ(kOk, host->SetBinVariableData(1, 0, "CAFE"));
-  EXPECT_EQ(kOk, host->ManageProductData(kAdd)) << host->LastError();
-  ASSERT_EQ(1u, host->acceptedProducts().size());
-  EXPECT_EQ("VORN2", host->acceptedProducts()[0].userCode);
-}
-
-TEST_F(ProductRequests, RefusesWhatTheProjectCannotTake) {
-  ASSERT_EQ(kOk, host->SetBinVariableSize(1, 2));
-  const struct {
-    std::string text;
-    long status;
-    const char* fragment;
-  } cases[] = {
-      {Replace(kAdd, "VORN2", "VORN3"), kBadRequest, "VORN3 is already in use in the QPD class hOtherComponentType"},
-      {Replace(kAdd, ">Add<", ">Remove<"), kNotAvailable, "function Remove"},
-      {Replace(kAdd, "<QPD><Filename>Z:\\tmp\\work\\output.qpd</Filename></QPD>", ""), kBadRequest, "no product data"},
-      {Replace(kAdd, "<QPD><Filename>Z:\\tmp\\work\\output.qpd</Filename></QPD>", "<QPD><binvar>0</binvar></QPD>"),
-       kBadRequest, "product data bin variable 0 has not been filled"},
-      {kSelect, kBadRequest, "takes a ManageProductData request"},
-      {"<<<", kBadRequest, "not well-formed"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.status, host->ManageProductData(c.text)) << c.fragment;
-    EXPECT_NE(std::string::npos, host->LastError().find(c.fragment)) << c.fragment << ": " << host->LastError();
-  }
-  EXPECT_TRUE(host->acceptedProducts().empty());
-}
-
-TEST(ProductRequestsWithoutProject, AreRefused) {
-  ZentivoHost host(HostSettings(), std::make_unique<test::MemoryProvider>(test::GroundDrawing("")), nullptr);
-  ASSERT_EQ(kOk, host.SetBinVariableSize(1, 1));
-  EXPECT_EQ(kNoProject, host.ManageProductData(kAdd));
 }
 
 }  // namespace

@@ -48,6 +48,17 @@ ACCORE_PORT int acedGetInput(ACHAR* str, size_t bufLen);
 //     selected); the end of the input is RTCAN.
 // Anything else is answered with a sentence and asked again. RTNORM with the new set in ss;
 // RTERROR for an unknown mode, a missing ss, ":$" without prompts, or too many open sets.
+// Asks for one entity (prompt NULL: "Select object: "), answered as acedSSGet's picks are: a
+// point "x,y" (or "x,y,z") picks the nearest entity of model space within the pick box, and
+// ptres is that point (z 0 when not given); an entity handle picks that entity, and ptres is the
+// point halfway along a line or polyline, a circle's centre, or the position of a point, text or
+// block reference (the origin for an entity kept as read). RTNORM with entres naming the
+// entity; RTERROR for an empty answer, a point that picks nothing (ptres is still that point) or
+// a handle that names no entity of model space (each but the empty answer said in a sentence);
+// RTCAN for "*Cancel*", Escape or the end of the input. Any other answer is answered with a
+// sentence and asked again. RTERROR for a missing entres or ptres.
+ACCORE_PORT int acedEntSel(const ACHAR* str, ads_name entres, ads_point ptres);
+
 ACCORE_PORT int acedSSGet(const ACHAR* str, const void* pt1, const void* pt2,
                           const struct resbuf* filter, ads_name ss);
 ACCORE_PORT int acedSSLength(const ads_name ss, Adesk::Int32* len);

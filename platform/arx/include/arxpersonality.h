@@ -74,8 +74,8 @@ __attribute__((visibility("default"))) std::vector<Application> LoadedApplicatio
 // where it matters ("the file was not found", "line 12: ...").
 __attribute__((visibility("default"))) bool OpenDrawing(const std::string& path,
                                                         std::string* error = nullptr);
-// Writes the current document's database to the file (DXF; a Unix or Windows path). False with
-// the reason in *error.
+// Writes the current document's database to the file (DXF; a Unix or Windows path), after
+// sending kSaveMsg to every loaded application in load order. False with the reason in *error.
 __attribute__((visibility("default"))) bool SaveDrawing(const std::string& path,
                                                         std::string* error = nullptr);
 

@@ -163,6 +163,9 @@ bool SaveDrawing(const std::string& path, std::string* error) {
   std::u16string windowsPath;
   AcApDocument* doc = DrawingTarget(path, unixPath, windowsPath, error);
   if (!doc) return false;
+  // The applications keep their own files with the drawing, and may still put their data into
+  // it before it is written.
+  arxi::SendToAll(AcRx::kSaveMsg);
   Acad::ErrorStatus es = doc->database()->dxfOut(arxi::FromUtf8(unixPath).c_str());
   if (es != Acad::eOk && error) *error = arxi::LastDrawingError();
   return es == Acad::eOk;

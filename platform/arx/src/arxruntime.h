@@ -68,6 +68,7 @@ void* ApplicationInEntryPoint();              // the record of the app being ini
 void* ApplicationOfFunction(AcRxFunctionPtr);  // the record of the app holding the code, or NULL
 void EnterApplication(void* app);              // marks it busy: not unloaded while running
 void LeaveApplication(void* app);
+void SendToAll(AcRx::AppMsgCode msg);  // in load order (kSaveMsg when a drawing is saved)
 void SendUnloadToAll();   // shutdown, first step: kUnloadAppMsg in reverse load order
 void ReleaseAll();        // shutdown, last step: unloads the modules
 

@@ -238,12 +238,13 @@ void MoveContent(AcDbDatabase* to, AcDbDatabase* from) {
     stub->object = nullptr;
     stub->gone = true;
   }
-  t.byHandle.clear();
   for (AcDbStub* stub : f.stubs) {
     stub->db = to;
     t.stubs.push_back(stub);
-    t.byHandle[stub->handle] = stub;
   }
+  // The fresh database's handle index is taken over whole: rebuilding it node by node and
+  // freeing the old one would leave a hole in the heap beside every entity of the drawing.
+  t.byHandle = std::move(f.byHandle);
   f.stubs.clear();
   f.byHandle.clear();
   t.header = std::move(f.header);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "dbinternal.h"
 
@@ -101,6 +102,10 @@ bool Tokenize(const std::string& bytes, DxfGroups& groups, bool& sawEof, int& la
     return false;
   }
   size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  // Two lines make a group: one block for the list instead of a trail of grown ones.
+  size_t lines = 1;
+  for (size_t at = bytes.find('\n', pos); at != std::string::npos; at = bytes.find('\n', at + 1)) ++lines;
+  groups.reserve(groups.size() + lines / 2 + 1);
   int line = 0;
   auto nextLine = [&](std::string& text) {
     if (pos >= bytes.size()) return false;
@@ -175,7 +180,22 @@ struct ObjectParts {
   DxfGroups head;
   DxfGroups body;
   std::vector<XDataItem> xdata;
+
+  // Empty again, with the lists' room kept for the next object.
+  void Clear() {
+    handle = owner = 0;
+    hasHandle = hasOwner = false;
+    head.clear();
+    body.clear();
+    xdata.clear();
+  }
 };
+
+// The items of `from` moved into `to`, which gets a block of just their size.
+template <class T>
+void MoveInto(std::vector<T>& from, std::vector<T>& to) {
+  to.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
 
 bool IsEntityCode(int code) {
   switch (code) {
@@ -218,7 +238,9 @@ class Reader {
   bool Entity(size_t begin, size_t end);
   bool Split(size_t begin, size_t end, int handleCode, ObjectParts& parts);
   bool XData(size_t begin, size_t end, std::vector<XDataItem>& items);
-  bool AddObject(AcDbObject* object, const ObjectParts& parts, int line);
+  // Adds the object to the database under its handle and gives it the file's extended data
+  // (moved out of `parts`) and leading groups: `head`, or those of `parts` when null.
+  bool AddObject(AcDbObject* object, ObjectParts& parts, int line, DxfGroups* head = nullptr);
   bool Typed(const std::string& type, const ObjectParts& parts, AcDbEntity*& entity);
 
   AcDbDatabase* db_;
@@ -234,6 +256,15 @@ class Reader {
     bool paper;
   };
   std::vector<Pending> pending_;
+  // The working lists of one entity, reused for every entity of the file: they grow once to the
+  // largest entity instead of being made and freed again for each of many thousands, and what an
+  // entity keeps is moved out of them into blocks of just its size.
+  struct Vertex {
+    double x, y, w0, w1, bulge;
+  };
+  ObjectParts entityParts_;
+  DxfGroups head_, entityExtras_, classExtras_;
+  std::vector<Vertex> vertices_;
 };
 
 bool Reader::Run(int lastLine, bool sawEof, std::string& error) {
@@ -464,6 +495,10 @@ bool Reader::Blocks(size_t begin, size_t end) {
 }
 
 bool Reader::Entities(size_t begin, size_t end) {
+  size_t entities = 0;
+  for (size_t k = begin; k < end; ++k)
+    if (g_[k].code == 0) ++entities;
+  pending_.reserve(pending_.size() + entities);
   size_t k = begin;
   while (k < end) {
     if (g_[k].code != 0)
@@ -550,12 +585,12 @@ bool Reader::XData(size_t begin, size_t end, std::vector<XDataItem>& items) {
     }
     if (items.empty() && item.code != 1001)
       return Fail(g.line, "extended data must start with an application name (group 1001).");
-    items.push_back(item);
+    items.push_back(std::move(item));
   }
   return true;
 }
 
-bool Reader::AddObject(AcDbObject* object, const ObjectParts& parts, int line) {
+bool Reader::AddObject(AcDbObject* object, ObjectParts& parts, int line, DxfGroups* head) {
   if (!ArxDb::Add(db_, object, parts.hasHandle ? parts.handle : 0)) {
     char hex[24];
     std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(parts.handle));
@@ -564,8 +599,8 @@ bool Reader::AddObject(AcDbObject* object, const ObjectParts& parts, int line) {
   }
   ArxDb::ObjectData& data = ArxDb::Data(object);
   data.fromFile = true;
-  data.head = parts.head;
-  data.xdata = parts.xdata;
+  MoveInto(head != nullptr ? *head : parts.head, data.head);
+  MoveInto(parts.xdata, data.xdata);
   return true;
 }
 
@@ -587,11 +622,12 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   long long flags = 0;
   std::u16string text, layer = u"0";
   long long color = AcDb::kByLayer;
-  struct Vertex {
-    double x, y, w0, w1, bulge;
-  };
-  std::vector<Vertex> vertices;
-  DxfGroups head = parts.head, entityExtras, classExtras;
+  std::vector<Vertex>& vertices = vertices_;
+  DxfGroups &head = head_, &entityExtras = entityExtras_, &classExtras = classExtras_;
+  vertices.clear();
+  head.assign(parts.head.begin(), parts.head.end());
+  entityExtras.clear();
+  classExtras.clear();
   bool markers = false;
   for (const DxfGroup& g : parts.body)
     if (g.code == 100 && Trim(g.value) == "AcDbEntity") markers = true;
@@ -670,7 +706,7 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   } else {
     AcDbBlockReference* ref = new AcDbBlockReference;
     entity = ref;
-    ArxDb::BlockName(ref) = text;
+    ArxDb::BlockName(ref) = std::move(text);
     if (ref->setPosition(p10) || ref->setRotation(r50)) es = Acad::eInvalidInput;
   }
   if (es != Acad::eOk || entity->setColorIndex(static_cast<Adesk::UInt16>(color)) != Acad::eOk) {
@@ -679,29 +715,26 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
     return false;
   }
   ArxDb::ObjectData& data = ArxDb::Data(entity);
-  data.entityExtras = entityExtras;
-  data.classExtras = classExtras;
-  data.head = head;
+  MoveInto(entityExtras, data.entityExtras);
+  MoveInto(classExtras, data.classExtras);
   // The layer as the file names it, whether or not the table has it.
-  ArxDb::Layer(entity) = layer.empty() ? u"0" : layer;
+  if (layer.empty()) layer.assign(1, u'0');
+  ArxDb::Layer(entity) = std::move(layer);
   return true;
 }
 
 bool Reader::Entity(size_t begin, size_t end) {
   const std::string type = Trim(g_[begin].value);
   if (type.empty()) return Fail(g_[begin].line, "the entity has no type.");
-  ObjectParts parts;
-  // One block per list instead of a trail of grown ones: a large drawing otherwise leaves a
-  // freed chunk between every pair of entities, and later small allocations scatter over them.
-  parts.body.reserve(end - begin);
-  parts.xdata.reserve(end - begin);
+  ObjectParts& parts = entityParts_;
+  parts.Clear();
   if (!Split(begin + 1, end, 5, parts)) return false;
   AcDbEntity* entity = nullptr;
-  if (!Typed(type, parts, entity)) {
+  const bool typed = Typed(type, parts, entity);
+  if (!typed) {
     AcDbProxyEntity* proxy = new AcDbProxyEntity;
     ArxDb::DxfName(proxy) = arxi::FromUtf8(type);
-    ArxDb::Data(proxy).classExtras = parts.body;
-    ArxDb::Data(proxy).head = parts.head;
+    ArxDb::Data(proxy).classExtras = parts.body;  // AddObject gives it the leading groups
     for (const DxfGroup& g : parts.body) {
       if (g.code == 8 && !Trim(g.value).empty()) ArxDb::Layer(proxy) = Decode(g);
       if (g.code == 62 && Integer(g) >= 0 && Integer(g) <= 256)
@@ -709,9 +742,7 @@ bool Reader::Entity(size_t begin, size_t end) {
     }
     entity = proxy;
   }
-  DxfGroups head = ArxDb::Data(entity).head;
-  if (!AddObject(entity, parts, g_[begin].line)) return false;
-  ArxDb::Data(entity).head = head;
+  if (!AddObject(entity, parts, g_[begin].line, typed ? &head_ : nullptr)) return false;
   bool paper = false;
   for (const DxfGroup& g : parts.body)
     if (g.code == 67 && Integer(g) == 1) paper = true;

@@ -343,6 +343,14 @@ void LeaveApplication(void* appId) {
   if (AppRecord* app = Valid(appId)) --app->busy;
 }
 
+void SendToAll(AcRx::AppMsgCode msg) {
+  Linker& l = L();
+  // A copy: an application may load or unload others while it handles the message.
+  std::vector<AppRecord*> apps = l.apps;
+  for (AppRecord* app : apps)
+    if (Valid(app) && !app->unloadSent) Send(app, msg);
+}
+
 void SendUnloadToAll() {
   Linker& l = L();
   l.shuttingDown = true;

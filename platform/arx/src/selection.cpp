@@ -1,5 +1,6 @@
 // Selection sets: acedSSGet asks for entities on the command line, and the sets it makes live in
 // a table, so that a name that was freed or never made is refused rather than followed.
+// acedEntSel asks for one entity with the same picks.
 //
 // Picking by point. The console back end has no screen, so it keeps a virtual view: a plan view
 // of model space that fits the drawing's extents (of the unerased entities of model space) onto
@@ -339,13 +340,14 @@ bool ParseReal(const std::u16string& text, double& value) {
   return *end == 0 && std::isfinite(value);
 }
 
-// "x,y" or "x,y,z".
-bool ParsePoint(const std::u16string& text, Point2& p) {
+// "x,y" or "x,y,z" (z 0 when not given).
+bool ParsePoint(const std::u16string& text, Point2& p, double* zOut = nullptr) {
   size_t first = text.find(u',');
   if (first == std::u16string::npos) return false;
   size_t second = text.find(u',', first + 1);
   double z = 0;
   if (second != std::u16string::npos && !ParseReal(text.substr(second + 1), z)) return false;
+  if (zOut) *zOut = z;
   const size_t yLength = second == std::u16string::npos ? second : second - first - 1;
   return ParseReal(text.substr(0, first), p.x) && ParseReal(text.substr(first + 1, yLength), p.y);
 }
@@ -447,6 +449,45 @@ int Ask(AcDbDatabase* db, const Mode& mode, const std::u16string prompts[2],
   }
 }
 
+// The point halfway along a line or polyline; a circle's centre; the position of a point, a
+// text or a block reference; the origin for an entity kept as read.
+AcGePoint3d MiddleOf(AcDbEntity* e) {
+  if (AcDbLine* line = AcDbLine::cast(e)) {
+    AcGePoint3d s = line->startPoint(), t = line->endPoint();
+    return AcGePoint3d((s.x + t.x) / 2, (s.y + t.y) / 2, (s.z + t.z) / 2);
+  }
+  if (AcDbCircle* circle = AcDbCircle::cast(e)) return circle->center();
+  if (AcDbPoint* point = AcDbPoint::cast(e)) return point->position();
+  if (AcDbText* text = AcDbText::cast(e)) return text->position();
+  if (AcDbBlockReference* ref = AcDbBlockReference::cast(e)) return ref->position();
+  AcDbPolyline* pl = AcDbPolyline::cast(e);
+  if (!pl) return AcGePoint3d(0, 0, 0);
+  std::vector<Shape> shapes;
+  PolylineShapes(pl, shapes);
+  auto lengthOf = [](const Shape& s) {
+    return s.kind == Shape::kArc ? s.arc.radius * std::fabs(s.arc.sweep)
+                                 : s.kind == Shape::kSegment ? Distance(s.a, s.b) : 0.0;
+  };
+  double total = 0;
+  for (const Shape& s : shapes) total += lengthOf(s);
+  double left = total / 2;
+  for (const Shape& s : shapes) {
+    const double length = lengthOf(s);
+    if (length < left && &s != &shapes.back()) {
+      left -= length;
+      continue;
+    }
+    const double f = length > 0 ? std::min(1.0, left / length) : 0.0;
+    if (s.kind == Shape::kArc) {
+      const double angle = s.arc.start + f * s.arc.sweep;
+      return AcGePoint3d(s.arc.centre.x + s.arc.radius * std::cos(angle),
+                         s.arc.centre.y + s.arc.radius * std::sin(angle), pl->elevation());
+    }
+    return AcGePoint3d(s.a.x + f * (s.b.x - s.a.x), s.a.y + f * (s.b.y - s.a.y), pl->elevation());
+  }
+  return AcGePoint3d(0, 0, pl->elevation());
+}
+
 // The entity an entity name names, when it is a live entity.
 bool EntityOfName(const ads_name ename, AcDbObjectId& id) {
   return ename != NULL && acdbGetObjectId(id, ename) == Acad::eOk && LiveEntity(id) != nullptr;
@@ -485,6 +526,55 @@ int acedSSGet(const ACHAR* str, const void* pt1, const void*, const struct resbu
   }
   int rc = Ask(db, mode, prompts, items, members);
   return rc == RTNORM ? MakeSet(members, ss) : rc;
+}
+
+int acedEntSel(const ACHAR* str, ads_name entres, ads_point ptres) {
+  acedInitGet(0, NULL);
+  if (entres == NULL || ptres == NULL) return RTERROR;
+  AcApDocument* doc = curDoc();
+  AcDbDatabase* db = doc ? doc->database() : nullptr;
+  if (!db) return RTERROR;
+  const std::u16string prompt = str != NULL ? std::u16string(str) : std::u16string(u"Select object: ");
+  auto pick = [&](AcDbObjectId id, const AcGePoint3d& at) {
+    ptres[0] = at.x;
+    ptres[1] = at.y;
+    ptres[2] = at.z;
+    ads_name name;
+    if (acdbGetAdsName(name, id) != Acad::eOk) return RTERROR;
+    entres[0] = name[0];
+    entres[1] = name[1];
+    return RTNORM;
+  };
+  for (;;) {
+    std::u16string answer;
+    if (!arxi::ReadAnswer(&prompt, answer, false)) return RTCAN;
+    answer = Trim(answer);
+    if (answer.empty()) return RTERROR;
+    const std::u16string upper = arxi::Upper(answer);
+    if (upper == u"*CANCEL*" || upper == u"\x1B") return RTCAN;
+    if (IsHandleText(answer)) {
+      AcDbHandle handle(answer.c_str());
+      AcDbObjectId id;
+      if (!handle.isNull() && db->getAcDbObjectId(id, false, handle) == Acad::eOk) {
+        AcDbEntity* e = LiveEntity(id);
+        if (e && InModelSpace(db, e)) return pick(id, MiddleOf(e));
+      }
+      Say(u"No entity with handle " + HandleText(handle) + u".");
+      return RTERROR;
+    }
+    Point2 p;
+    double z = 0;
+    if (ParsePoint(answer, p, &z)) {
+      ptres[0] = p.x;
+      ptres[1] = p.y;
+      ptres[2] = z;
+      AcDbObjectId id = PickAt(db, p);
+      if (!id.isNull()) return pick(id, AcGePoint3d(p.x, p.y, z));
+      Say(u"Nothing found at " + Number(p.x) + u"," + Number(p.y) + u".");
+      return RTERROR;
+    }
+    Say(u"\"" + answer + u"\" is neither an entity handle nor a point x,y.");
+  }
 }
 
 int acedSSLength(const ads_name ss, Adesk::Int32* len) {

@@ -110,6 +110,90 @@ void AppendUtf8(std::string& out, char32_t ch) {
 
 bool IsAnsiCodePage(UINT codePage) { return codePage == CP_ACP || codePage == CP_THREAD_ACP || codePage == 1252; }
 
+// The conversions below run twice, first to count and then, once the room is known to be there,
+// to write: nothing is allocated, and a refused call leaves the caller's buffer untouched.
+
+// The UTF-16 units of a multi-byte text, written to `out` when it is given; -1 for an ill-formed
+// UTF-8 sequence when `strict`.
+long long DecodeMultiByte(bool utf8, bool strict, const unsigned char* text, size_t length, char16_t* out) {
+  if (!utf8) {
+    if (out) {
+      for (size_t i = 0; i < length; ++i) out[i] = AnsiToUnicode(text[i]);
+    }
+    return static_cast<long long>(length);
+  }
+  size_t count = 0, pos = 0;
+  while (pos < length) {
+    char32_t ch;
+    if (!DecodeUtf8(text, length, &pos, &ch)) {
+      if (strict) return -1;
+      ch = kReplacement;
+    }
+    if (ch < 0x10000) {
+      if (out) out[count] = char16_t(ch);
+      ++count;
+    } else {
+      if (out) {
+        out[count] = char16_t(0xD800 + ((ch - 0x10000) >> 10));
+        out[count + 1] = char16_t(0xDC00 + ((ch - 0x10000) & 0x3FF));
+      }
+      count += 2;
+    }
+  }
+  return static_cast<long long>(count);
+}
+
+// The bytes of a UTF-16 text in UTF-8 or the ANSI code page, written to `out` when it is given;
+// -1 for a lone surrogate when `strict` (UTF-8 only). `usedDefault` tells whether an ANSI
+// character was missing.
+long long EncodeWide(bool utf8, bool strict, const char16_t* text, size_t length, char defaultChar, char* out,
+                     bool* usedDefault) {
+  size_t count = 0, pos = 0;
+  *usedDefault = false;
+  while (pos < length) {
+    char32_t ch;
+    const bool valid = DecodeUtf16(text, length, &pos, &ch);
+    if (!utf8) {
+      const int byte = valid ? UnicodeToAnsi(ch) : -1;
+      if (byte < 0) *usedDefault = true;
+      if (out) out[count] = byte < 0 ? defaultChar : char(byte);
+      ++count;
+      continue;
+    }
+    if (!valid) {
+      if (strict) return -1;
+      ch = kReplacement;
+    }
+    char* at = out ? out + count : nullptr;
+    if (ch < 0x80) {
+      if (at) at[0] = char(ch);
+      count += 1;
+    } else if (ch < 0x800) {
+      if (at) {
+        at[0] = char(0xC0 | (ch >> 6));
+        at[1] = char(0x80 | (ch & 0x3F));
+      }
+      count += 2;
+    } else if (ch < 0x10000) {
+      if (at) {
+        at[0] = char(0xE0 | (ch >> 12));
+        at[1] = char(0x80 | ((ch >> 6) & 0x3F));
+        at[2] = char(0x80 | (ch & 0x3F));
+      }
+      count += 3;
+    } else {
+      if (at) {
+        at[0] = char(0xF0 | (ch >> 18));
+        at[1] = char(0x80 | ((ch >> 12) & 0x3F));
+        at[2] = char(0x80 | ((ch >> 6) & 0x3F));
+        at[3] = char(0x80 | (ch & 0x3F));
+      }
+      count += 4;
+    }
+  }
+  return static_cast<long long>(count);
+}
+
 }  // namespace
 
 char16_t AnsiToUnicode(unsigned char byte) {
@@ -222,26 +306,13 @@ WIN32API int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpM
   }
   size_t length = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : size_t(cbMultiByte);
   const auto* text = reinterpret_cast<const unsigned char*>(lpMultiByteStr);
-
-  std::u16string wide;
-  wide.reserve(length);
-  if (utf8) {
-    size_t pos = 0;
-    while (pos < length) {
-      char32_t ch;
-      if (!DecodeUtf8(text, length, &pos, &ch)) {
-        if (dwFlags & MB_ERR_INVALID_CHARS) return Fail(ERROR_NO_UNICODE_TRANSLATION, 0);
-        ch = kReplacement;
-      }
-      AppendUtf16(wide, ch);
-    }
-  } else {
-    for (size_t i = 0; i < length; ++i) wide.push_back(AnsiToUnicode(text[i]));
-  }
-  if (cchWideChar == 0) return int(wide.size());
-  if (wide.size() > size_t(cchWideChar)) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
-  std::memcpy(lpWideCharStr, wide.data(), wide.size() * sizeof(char16_t));
-  return int(wide.size());
+  const bool strict = (dwFlags & MB_ERR_INVALID_CHARS) != 0;
+  const long long count = DecodeMultiByte(utf8, strict, text, length, nullptr);
+  if (count < 0) return Fail(ERROR_NO_UNICODE_TRANSLATION, 0);
+  if (cchWideChar == 0) return int(count);
+  if (count > cchWideChar) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
+  DecodeMultiByte(utf8, strict, text, length, lpWideCharStr);
+  return int(count);
 }
 
 WIN32API int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
@@ -262,33 +333,16 @@ WIN32API int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lp
   }
   size_t length = cchWideChar == -1 ? std::char_traits<char16_t>::length(lpWideCharStr) + 1 : size_t(cchWideChar);
   const char defaultChar = lpDefaultChar ? *lpDefaultChar : '?';
-
-  std::string bytes;
-  bytes.reserve(length);
+  const bool strict = utf8 && (dwFlags & WC_ERR_INVALID_CHARS) != 0;
   bool usedDefault = false;
-  size_t pos = 0;
-  while (pos < length) {
-    char32_t ch;
-    bool valid = DecodeUtf16(lpWideCharStr, length, &pos, &ch);
-    if (utf8) {
-      if (!valid) {
-        if (dwFlags & WC_ERR_INVALID_CHARS) return Fail(ERROR_NO_UNICODE_TRANSLATION, 0);
-        ch = kReplacement;
-      }
-      AppendUtf8(bytes, ch);
-    } else {
-      int byte = valid ? UnicodeToAnsi(ch) : -1;
-      if (byte < 0) {
-        usedDefault = true;
-        bytes.push_back(defaultChar);
-      } else {
-        bytes.push_back(char(byte));
-      }
-    }
-  }
+  // An ANSI text has at most one byte per UTF-16 unit: with that much room one pass does.
+  const bool roomForAll = !utf8 && cbMultiByte != 0 && length <= size_t(cbMultiByte);
+  const long long count =
+      EncodeWide(utf8, strict, lpWideCharStr, length, defaultChar, roomForAll ? lpMultiByteStr : nullptr, &usedDefault);
+  if (count < 0) return Fail(ERROR_NO_UNICODE_TRANSLATION, 0);
   if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
-  if (cbMultiByte == 0) return int(bytes.size());
-  if (bytes.size() > size_t(cbMultiByte)) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
-  std::memcpy(lpMultiByteStr, bytes.data(), bytes.size());
-  return int(bytes.size());
+  if (cbMultiByte == 0) return int(count);
+  if (count > cbMultiByte) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
+  if (!roomForAll) EncodeWide(utf8, strict, lpWideCharStr, length, defaultChar, lpMultiByteStr, &usedDefault);
+  return int(count);
 }

@@ -100,9 +100,15 @@ class FindObject : public KernelObject {
 bool Describe(const std::string& unixPath, const std::string& ansiName, WIN32_FIND_DATAA& data) {
   struct stat st;
   DWORD attributes;
+  struct stat own;
+  const bool link = lstat(unixPath.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
   if (stat(unixPath.c_str(), &st) == 0) {
     attributes = AttributesOf(unixPath, st);
-  } else if (lstat(unixPath.c_str(), &st) == 0) {
+    // A symbolic link is a reparse point, as on NTFS, so that a walk can tell it from the folder
+    // or file it points at.
+    if (link) attributes = (attributes & ~DWORD(FILE_ATTRIBUTE_NORMAL)) | FILE_ATTRIBUTE_REPARSE_POINT;
+  } else if (link) {  // a dangling link is still an entry
+    st = own;
     attributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
   } else {
     return false;  // gone since the folder was read
@@ -179,6 +185,13 @@ WIN32API BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
   if (lstat(path.c_str(), &st) != 0) {
     SetLastErrorFromErrno(errno);
     return FALSE;
+  }
+  if (S_ISLNK(st.st_mode)) {
+    // A link to a folder is removed itself, whatever the folder holds; the folder stays.
+    struct stat target;
+    if (stat(path.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return Fail(ERROR_DIRECTORY, FALSE);
+    if (unlink(path.c_str()) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+    return TRUE;
   }
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY, FALSE);
   if (path == "/" || (AttributesOf(path, st) & FILE_ATTRIBUTE_READONLY)) return Fail(ERROR_ACCESS_DENIED, FALSE);

@@ -1,0 +1,151 @@
+// Filling quick-read mode's block: one large read, then one pass over the frames that finds the
+// whole records and verifies their checksums three at a time.
+#include "quickread.h"
+
+#include <algorithm>
+#include <new>
+
+#include "crc32c.h"
+#include "fileformat.h"
+
+namespace recbase {
+
+namespace {
+
+// A block holds this much unless a record needs more: large enough that the reads cost little
+// more than the copy they make, small enough to stay in the processor's cache while the walk
+// goes through it.
+constexpr size_t kBlockSize = 256 * 1024;
+// Reads start on a page boundary of the file into a page-aligned buffer: the operating system
+// copies much faster when the two line up.
+constexpr uint64_t kPage = 4096;
+
+// Room for `size` bytes, keeping a larger buffer; false when there is no memory.
+bool Reserve(Block* block, size_t size) {
+  if (block->capacity >= size) return true;
+  block->Free();
+  block->bytes = static_cast<unsigned char*>(::operator new(size, std::align_val_t(kPage), std::nothrow));
+  if (!block->bytes) return false;
+  block->capacity = size;
+  return true;
+}
+
+}  // namespace
+
+bool ReadAt(HANDLE file, uint64_t offset, size_t size, unsigned char* out) {
+  LARGE_INTEGER position;
+  position.QuadPart = LONGLONG(offset);
+  DWORD got = 0;
+  return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) && ReadFile(file, out, DWORD(size), &got, nullptr) &&
+         got == size;
+}
+
+void Block::Free() {
+  if (bytes) ::operator delete(bytes, std::align_val_t(kPage));
+  bytes = nullptr;
+  capacity = 0;
+  begin = end = verifiedEnd = base = 0;
+}
+
+namespace {
+
+// Finds whole records in a block that was just read, a few at a time.
+class Scanner {
+ public:
+  struct Found {
+    const unsigned char* body;
+    size_t size;
+    uint32_t expected;  // checksum
+    uint64_t end;       // file offset after the record
+  };
+
+  Scanner(const Block& block, uint64_t blockEnd, uint64_t fileSize, uint64_t count, uint64_t offset, uint64_t index)
+      : block_(block), blockEnd_(blockEnd), fileSize_(fileSize), count_(count), first_(offset), at_(offset), index_(index) {}
+
+  // Up to `n` more records into `found`; how many. Fewer when the records end, the block does,
+  // or a frame does not fit the file.
+  int Next(Found* found, int n) {
+    int got = 0;
+    for (; got < n && index_ < count_ && blockEnd_ - at_ >= kRecordFrameSize; ++got, ++index_) {
+      const unsigned char* frame = block_.At(at_);
+      const uint32_t length = FramedLength(fileSize_, frame, at_);
+      if (length == 0) break;  // the walk reports it, reading it as a plain walk would
+      if (length > blockEnd_ - at_ - kRecordFrameSize) {
+        // The next block begins with it, or holds it alone when it is the first.
+        if (at_ == first_) firstNeeds_ = (at_ - block_.base) + kRecordFrameSize + length;
+        break;
+      }
+      found[got] = {frame + kRecordFrameSize, length, ReadU32(frame + 4), at_ + kRecordFrameSize + length};
+      at_ = found[got].end;
+    }
+    return got;
+  }
+  uint64_t At() const { return at_; }
+  // The size of block that the first record needs, when this one is too small; else 0.
+  uint64_t FirstNeeds() const { return firstNeeds_; }
+
+ private:
+  const Block& block_;
+  const uint64_t blockEnd_, fileSize_, count_, first_;
+  uint64_t at_, index_;
+  uint64_t firstNeeds_ = 0;
+};
+
+// Whether the checksums of the `n` (1 to 3) records match; how many from the first do.
+int Matching(const Scanner::Found* found, int n, bool verify) {
+  if (!verify) return n;
+  uint32_t crc[3];
+  if (n == 3) {
+    const unsigned char* bodies[3] = {found[0].body, found[1].body, found[2].body};
+    const size_t sizes[3] = {found[0].size, found[1].size, found[2].size};
+    Crc32cOfThree(bodies, sizes, crc);
+  } else {
+    for (int i = 0; i < n; ++i) crc[i] = Crc32c(found[i].body, found[i].size);
+  }
+  int good = 0;
+  while (good < n && crc[good] == found[good].expected) ++good;
+  return good;
+}
+
+}  // namespace
+
+bool FillBlock(HANDLE file, uint64_t fileSize, uint64_t count, uint64_t offset, uint64_t index, bool verify,
+               Block* block) {
+  block->begin = block->end = block->verifiedEnd = offset;
+  if (offset >= fileSize || index >= count) return true;
+  const uint64_t base = offset & ~(kPage - 1);
+  size_t size = kBlockSize;
+  for (;;) {
+    if (!Reserve(block, size)) return false;
+    const size_t got = size_t(std::min<uint64_t>(block->capacity, fileSize - base));
+    if (!ReadAt(file, base, got, block->bytes)) {
+      block->end = block->verifiedEnd = offset;
+      return false;
+    }
+    block->base = base;
+
+    // Three records are verified while the next three are found: finding a record waits on
+    // the length in the one before, which the checksums of the three before need not wait for.
+    Scanner scanner(*block, base + got, fileSize, count, offset, index);
+    Scanner::Found found[2][3];
+    Scanner::Found* current = found[0];
+    Scanner::Found* next = found[1];
+    int n = scanner.Next(current, 3);
+    if (n == 0 && scanner.FirstNeeds() > size) {
+      size = size_t((scanner.FirstNeeds() + kPage - 1) & ~(kPage - 1));
+      continue;
+    }
+    for (;;) {
+      const int following = n == 3 ? scanner.Next(next, 3) : 0;
+      const int good = Matching(current, n, verify);
+      if (good > 0) block->verifiedEnd = current[good - 1].end;
+      if (good < n || following == 0) break;  // the walk ends at a record that does not match
+      std::swap(current, next);
+      n = following;
+    }
+    block->end = scanner.At();
+    return true;
+  }
+}
+
+}  // namespace recbase

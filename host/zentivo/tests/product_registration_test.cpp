@@ -1,0 +1,256 @@
+// ManageProductData Add for real: the family from a product database written with the
+// record-database library, the symbol from a bin variable, the product kept in the project and
+// written back into its file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "ModelFixture.h"
+#include "ProductFixture.h"
+#include "ProjectWriter.h"
+#include "Status.h"
+#include "ZentivoHost.h"
+
+namespace zent {
+namespace {
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(std::string::npos, at) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class ProductRegistration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = test::NewFolder("registration");
+    ASSERT_TRUE(test::WriteProductDatabase(folder + "output", test::VesselRecords()));
+    database = folder + "output.qpd";
+    Open(test::GroundDrawing());
+  }
+  void Open(const DrawingSnapshot& drawing) {
+    host = std::make_unique<ZentivoHost>(HostSettings(), std::make_unique<test::MemoryProvider>(drawing), nullptr);
+    ASSERT_NE(nullptr, host->Workspace().project());
+    FillSymbol(200.0);
+  }
+  void FillSymbol(double radius) {
+    const std::string hex = test::CircleSymbolHex(radius);
+    ASSERT_EQ(kOk, host->SetBinVariableSize(1, static_cast<long>(hex.size() / 2)));
+    ASSERT_EQ(kOk, host->SetBinVariableData(1, 0, hex));
+  }
+  std::string Att(const std::string& path) {
+    std::string value;
+    EXPECT_EQ(kOk, host->GetPartAtt("", path, value)) << path << ": " << host->LastError();
+    return value;
+  }
+  const ProjectProduct* Product(const std::string& userCode) {
+    const QpdClass* c = host->Workspace().project()->FindClass("hOtherComponentType");
+    if (c != nullptr)
+      for (const ProjectProduct& p : c->parts)
+        if (p.userCode == userCode) return &p;
+    return nullptr;
+  }
+
+  std::string folder;
+  std::string database;
+  std::unique_ptr<ZentivoHost> host;
+};
+
+TEST_F(ProductRegistration, TakesTheFamilysSizesOfTheClassAndTheSymbol) {
+  ASSERT_EQ(kOk, host->ManageProductData(test::AddRequest(database, "VX-EV-N", "VORN7"))) << host->LastError();
+  const char* part = "/Project/QPDClass[hOtherComponentType]/Part[3]/";
+  EXPECT_EQ("4", Att("Count(/Project/QPDClass[hOtherComponentType]/Part)"));
+  EXPECT_EQ("VORN7", Att(std::string(part) + "Usercode"));
+  EXPECT_EQ("VX-EV-N", Att(std::string(part) + "ProductFamilyKey"));
+  EXPECT_EQ("", Att(std::string(part) + "ProductKey")) << "the request named none";
+
+  const ProjectProduct* product = Product("VORN7");
+  ASSERT_NE(nullptr, product);
+  EXPECT_EQ("VX-EV-N vessels", product->familyName);
+  // The valve record of the same key is another class's; sizes come ordered by index.
+  ASSERT_EQ(3u, product->sizes.size());
+  const struct {
+    long index;
+    const char* key;
+    double volume, diameter;
+  } sizes[] = {{1, "VX-EV-N-35", 35, 360}, {2, "VX-EV-N-50", 50, 400}, {3, "VX-EV-N-80", 80, 480}};
+  for (size_t i = 0; i < 3; ++i) {
+    const ProductSize& s = product->sizes[i];
+    EXPECT_EQ(sizes[i].index, s.index);
+    EXPECT_EQ(sizes[i].key, s.productKey);
+    EXPECT_EQ(sizes[i].volume, s.nominalVolume);
+    EXPECT_EQ(sizes[i].diameter, s.diameter);
+    EXPECT_EQ(sizes[i].diameter * 1.5, s.height);
+    EXPECT_EQ(6.0, s.maxPressure);
+    EXPECT_EQ("R 3/4", s.connection);
+    EXPECT_EQ(20.0, s.connectionDn);
+    EXPECT_EQ(1.5, s.precharge);
+  }
+  ASSERT_TRUE(product->hasSymbol);
+  EXPECT_EQ(400, product->symbol.length);
+  EXPECT_EQ("Nonuniform", product->symbol.scalingMethod);
+  ASSERT_EQ(1u, product->symbol.circles.size());
+  EXPECT_EQ(200.0, product->symbol.circles[0].radius);
+  EXPECT_EQ(1.0, product->symbol.circles[0].normal.z);
+}
+
+TEST_F(ProductRegistration, ReplacesTheProductOfTheSameUserCode) {
+  ASSERT_EQ("VESSEL", Att("/Project/QPDClass[hOtherComponentType]/Part[1]/ProductFamilyKey"));
+  std::string request = Replace(test::AddRequest(database, "VX-EV-N", "VORN3"), "</Productfamilykey>",
+                                "</Productfamilykey><Productkey>VX-EV-N-50</Productkey>");
+  ASSERT_EQ(kOk, host->ManageProductData(request)) << host->LastError();
+  EXPECT_EQ("3", Att("Count(/Project/QPDClass[hOtherComponentType]/Part)"));
+  EXPECT_EQ("VORN3", Att("/Project/QPDClass[hOtherComponentType]/Part[1]/Usercode"));
+  EXPECT_EQ("VX-EV-N", Att("/Project/QPDClass[hOtherComponentType]/Part[1]/ProductFamilyKey"));
+  EXPECT_EQ("VX-EV-N-50", Att("/Project/QPDClass[hOtherComponentType]/Part[1]/ProductKey"));
+  // The user codes of a class are compared exactly: vorn2 and VORN2 are two products.
+  ASSERT_EQ(kOk, host->ManageProductData(test::AddRequest(database, "VX-EV-N", "VORN2")));
+  EXPECT_EQ("4", Att("Count(/Project/QPDClass[hOtherComponentType]/Part)"));
+}
+
+TEST_F(ProductRegistration, ReadsProductDataFromABinVariableWithTheDictionaryBesideTheFileName) {
+  std::string bytes;
+  ASSERT_TRUE(test::ReadBytes(database, bytes));
+  ASSERT_TRUE(test::WriteBytes(folder + "elsewhere.ddq", test::kProductDictionary));
+  std::string hex;
+  for (unsigned char c : bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  ASSERT_EQ(kOk, host->SetBinVariableSize(0, static_cast<long>(bytes.size())));
+  ASSERT_EQ(kOk, host->SetBinVariableData(0, 0, hex));
+  const std::string request = Replace(test::AddRequest(folder + "elsewhere.qpd", "VX-EV-N", "VORN8"), "</QPD>",
+                                      "</QPD><QPD><binvar>0</binvar></QPD>");
+  ASSERT_EQ(kOk, host->ManageProductData(request)) << host->LastError();
+  ASSERT_NE(nullptr, Product("VORN8"));
+  EXPECT_EQ(3u, Product("VORN8")->sizes.size());
+}
+
+TEST_F(ProductRegistration, RefusesWithASentenceAndChangesNothing) {
+  // A database whose last record is damaged, and one without its dictionary.
+  std::string bytes;
+  ASSERT_TRUE(test::ReadBytes(database, bytes));
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x55);
+  ASSERT_TRUE(test::WriteBytes(folder + "damaged.qpd", bytes));
+  ASSERT_TRUE(test::WriteBytes(folder + "damaged.ddq", test::kProductDictionary));
+  ASSERT_TRUE(test::WriteBytes(folder + "garbage.qpd", "not a database at all"));
+  ASSERT_TRUE(test::WriteBytes(folder + "garbage.ddq", test::kProductDictionary));
+  ASSERT_TRUE(test::WriteBytes(folder + "lonely.qpd", bytes));
+
+  const std::string add = test::AddRequest(database, "VX-EV-N", "VORN3");
+  const struct {
+    std::string request;
+    long status;
+    const char* fragment;
+  } cases[] = {
+      {Replace(add, "output.qpd", "missing.qpd"), kFileFailure, "missing.qpd cannot be read: the file does not exist"},
+      {Replace(add, "output.qpd", "lonely.qpd"), kFileFailure, "lonely.ddq of the product database"},
+      {Replace(add, "output.qpd", "garbage.qpd"), kFileFailure, "garbage.qpd cannot be opened"},
+      {Replace(add, "output.qpd", "damaged.qpd"), kFileFailure, "damaged.qpd is damaged"},
+      {Replace(add, "VX-EV-N", "VX-NONE"), kBadRequest, "The product family VX-NONE is not in the product database"},
+      {Replace(add, "VX-EV-N", "VX-DEA"), kBadRequest, "is of the QPD class hDeaeratorType, not of hOtherComponentType"},
+      {Replace(add, "VX-EV-N", "VX-BAD"), kBadRequest, "has no size index"},
+      {Replace(add, "VX-EV-N", "VX-TWICE"), kBadRequest, "has the size index 1 twice"},
+      {Replace(add, "</Productfamilykey>", "</Productfamilykey><Productkey>VX-EV-N-99</Productkey>"), kBadRequest,
+       "The product key VX-EV-N-99 is no size of the family VX-EV-N"},
+      {Replace(add, "<binvar>1</binvar>", "<binvar>2</binvar>"), kBadRequest, "symbol bin variable 2 has not been filled"},
+      {Replace(add, "<binvar>1</binvar>", "<binvar>3</binvar>"), kBadRequest, "symbol in bin variable 3 cannot be used"},
+      {Replace(add, "<Name>hOtherComponentType</Name>", "<Name>hTeapotType</Name>"), kBadRequest,
+       "hTeapotType is not a class that this Zentivo knows"},
+      {Replace(add, "<Usercode>VORN3</Usercode>", "<Usercode> </Usercode>"), kBadRequest, "<Usercode> is empty"},
+      {Replace(add, "<Filename>" + database + "</Filename>", "<binvar>1</binvar>"), kBadRequest,
+       "come without <Filename>"},
+      {Replace(add, ">Add<", ">Remove<"), kNotAvailable, "function Remove"},
+      {"<ManageProductData/>", kBadRequest, "has no <Function>"},
+  };
+  ASSERT_EQ(kOk, host->SetBinVariableSize(3, 2));
+  ASSERT_EQ(kOk, host->SetBinVariableData(3, 0, "CAFE"));
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.status, host->ManageProductData(c.request)) << c.fragment;
+    EXPECT_NE(std::string::npos, host->LastError().find(c.fragment)) << c.fragment << ": " << host->LastError();
+    EXPECT_FALSE(host->Workspace().project()->HasChanges()) << c.fragment;
+  }
+  EXPECT_EQ("VESSEL", Att("/Project/QPDClass[hOtherComponentType]/Part[1]/ProductFamilyKey"));
+  EXPECT_EQ("3", Att("Count(/Project/QPDClass[hOtherComponentType]/Part)"));
+}
+
+TEST(ProductRegistrationWithoutProject, IsRefused) {
+  ZentivoHost host(HostSettings(), std::make_unique<test::MemoryProvider>(test::GroundDrawing("")), nullptr);
+  ASSERT_EQ(kOk, host.SetBinVariableSize(1, 1));
+  EXPECT_EQ(kNoProject, host.ManageProductData(test::AddRequest("Z:\\nowhere\\output.qpd", "VX-EV-N", "VORN2")));
+  EXPECT_NE(std::string::npos, host.LastError().find("No project is open")) << host.LastError();
+}
+
+// The project file copied into a folder of the test with a drawing beside it, in either encoding.
+class ProjectSaving : public ProductRegistration {
+ protected:
+  void OpenCopy(bool utf8) {
+    std::string text;
+    ASSERT_TRUE(test::ReadBytes(test::FixtureFolder() + "fixture.epj", text));
+    if (utf8) {
+      text = Replace(text, "windows-1252", "UTF-8");
+      text = "\xEF\xBB\xBF" + Replace(text, "Test fixture", "Geb\xC3\xA4ude");
+    } else {
+      text = Replace(text, "Test fixture", "Geb\xE4ude");
+    }
+    projectFile = folder + "copy.epj";
+    ASSERT_TRUE(test::WriteBytes(projectFile, text));
+    DrawingSnapshot drawing = test::GroundDrawing("copy.epj");
+    drawing.fileName = folder + "ground.dxf";
+    Open(drawing);
+  }
+  std::string projectFile;
+};
+
+TEST_F(ProjectSaving, WritesTheProductsIntoTheFileAndKeepsTheRest) {
+  for (bool utf8 : {false, true}) {
+    OpenCopy(utf8);
+    std::string sentence;
+    ASSERT_TRUE(host->SaveProject(sentence));
+    EXPECT_EQ("", sentence) << "nothing to write yet";
+    ASSERT_EQ(kOk, host->ManageProductData(test::AddRequest(database, "VX-EV-N", "VORN3"))) << host->LastError();
+    ASSERT_EQ(kOk, host->ManageProductData(test::AddRequest(database, "VX-EV-N", "VORN7", 0)));
+    ASSERT_TRUE(host->SaveProject(sentence)) << sentence;
+    EXPECT_NE(std::string::npos, sentence.find("copy.epj is saved")) << sentence;
+    EXPECT_FALSE(host->Workspace().project()->HasChanges());
+
+    std::string bytes;
+    ASSERT_TRUE(test::ReadBytes(projectFile, bytes));
+    EXPECT_EQ(utf8, bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) << "the byte order mark stays with the file";
+    EXPECT_NE(std::string::npos, bytes.find(utf8 ? "Geb\xC3\xA4ude" : "Geb\xE4ude")) << "in the file's own encoding";
+    EXPECT_NE(std::string::npos, bytes.find("<!-- A small project for the model tests")) << bytes;
+    EXPECT_NE(std::string::npos, bytes.find("<Part Usercode=\"vorn2\"/>")) << "untouched products stay as written";
+
+    // What is read back is what was registered.
+    ProjectModel reread;
+    std::string error;
+    ASSERT_TRUE(reread.Load(projectFile, error)) << error;
+    EXPECT_EQ(2u, reread.floors().size());
+    EXPECT_EQ(2u, reread.heatingSystems().size());
+    EXPECT_EQ(2u, reread.drawings().size());
+    const QpdClass* c = reread.FindClass("hOtherComponentType");
+    ASSERT_NE(nullptr, c);
+    ASSERT_EQ(4u, c->parts.size());
+    const ProjectProduct& replaced = c->parts[1];
+    EXPECT_EQ("VORN3", replaced.userCode);
+    EXPECT_EQ("VX-EV-N", replaced.familyKey);
+    EXPECT_EQ("VX-EV-N vessels", replaced.familyName);
+    ASSERT_EQ(3u, replaced.sizes.size());
+    EXPECT_EQ("VX-EV-N-50", replaced.sizes[1].productKey);
+    EXPECT_EQ(400.0, replaced.sizes[1].diameter);
+    EXPECT_EQ(1.5, replaced.sizes[2].precharge);
+    ASSERT_TRUE(replaced.hasSymbol);
+    ASSERT_EQ(1u, replaced.symbol.circles.size());
+    EXPECT_EQ(200.0, replaced.symbol.circles[0].radius);
+    EXPECT_EQ("VORN7", c->parts[3].userCode);
+    EXPECT_EQ(0, c->parts[3].symbol.length);
+    EXPECT_FALSE(reread.HasChanges());
+  }
+}
+
+}  // namespace
+}  // namespace zent

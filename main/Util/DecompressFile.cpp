@@ -1,0 +1,256 @@
+// Unpacking gzip downloads into plain files.
+//
+// The gzip file is read through the Windows file functions and decoded with zlib's inflate:
+// zlib's own file functions open paths of the host system, not the Windows paths that the
+// module works with, and a descriptor handed to them is closed behind the C run-time's back
+// (which would keep the file open for the sharing rules). The reader below gives what zlib's gzread gives: input that is not gzip
+// passes through unchanged, concatenated members are joined, bytes after the last member are
+// ignored, input that ends inside a member ends the data, and undecodable data is an error.
+#include "Util/FileUtils.h"
+
+#include <windows.h>
+
+#include <share.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <zlib.h>
+
+#include <new>
+#include <vector>
+
+#include "Util/TextConv.h"
+#include "VornTitle.h"
+
+namespace {
+
+// What one read of the copy loop asks for.
+const unsigned kReadSize = 1024;
+// The reader's own buffers: large enough that a file is read and decoded in big steps.
+const DWORD kInputSize = 128 * 1024;
+const unsigned kOutputSize = 256 * 1024;
+const unsigned char kGzipMagic[2] = {0x1F, 0x8B};
+
+class GzipReader {
+ public:
+  GzipReader() { memset(&stream, 0, sizeof stream); }
+  ~GzipReader() { Close(); }
+  GzipReader(const GzipReader&) = delete;
+  GzipReader& operator=(const GzipReader&) = delete;
+
+  // False when the file cannot be opened (or the decoder cannot be set up).
+  bool Open(const char* path) {
+    try {
+      input.resize(kInputSize);
+      output.resize(kOutputSize);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) {  // gzip wrapper only
+      Close();
+      return false;
+    }
+    inflating = true;
+    return true;
+  }
+
+  // Up to `length` bytes of plain data: their number, 0 at the end, -1 after a read or data error
+  // (once the data decoded before it has been handed out).
+  int Read(void* buffer, unsigned length) {
+    unsigned char* to = static_cast<unsigned char*>(buffer);
+    unsigned got = 0;
+    while (got < length) {
+      if (have > 0) {
+        const unsigned n = have < length - got ? have : length - got;
+        memcpy(to + got, next, n);
+        next += n;
+        have -= n;
+        got += n;
+      } else if (broken) {
+        if (got > 0) break;
+        return -1;
+      } else if (atEnd && stream.avail_in == 0) {
+        break;
+      } else {
+        Fetch();
+      }
+    }
+    return static_cast<int>(got);
+  }
+
+  void Close() {
+    if (inflating) inflateEnd(&stream);
+    inflating = false;
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  enum class Mode { Look, Copy, Gzip };
+
+  // Reads into `to` until `size` bytes or the end of the file; false on a read error.
+  bool Load(unsigned char* to, DWORD size, DWORD* loaded) {
+    *loaded = 0;
+    while (*loaded < size) {
+      DWORD n = 0;
+      if (!ReadFile(file, to + *loaded, size - *loaded, &n, nullptr)) return false;
+      if (n == 0) {
+        atEnd = true;
+        break;
+      }
+      *loaded += n;
+    }
+    return true;
+  }
+
+  // Tops up the input buffer, keeping what is left of it.
+  bool Refill() {
+    if (atEnd) return true;
+    if (stream.avail_in > 0) memmove(input.data(), stream.next_in, stream.avail_in);
+    DWORD loaded = 0;
+    const bool ok = Load(input.data() + stream.avail_in, kInputSize - stream.avail_in, &loaded);
+    stream.avail_in += loaded;
+    stream.next_in = input.data();
+    return ok;
+  }
+
+  // Decides how the data at the current position is read: a gzip member starts with its magic
+  // bytes; anything else is plain data at the start of the file and ignored after a member.
+  bool Look() {
+    if (stream.avail_in < 2) {
+      if (!Refill()) return false;
+      if (stream.avail_in == 0) return true;
+    }
+    if (stream.avail_in > 1 && memcmp(stream.next_in, kGzipMagic, 2) == 0) {
+      inflateReset(&stream);
+      mode = Mode::Gzip;
+      afterMember = true;
+      return true;
+    }
+    if (afterMember) {
+      stream.avail_in = 0;
+      atEnd = true;
+      return true;
+    }
+    memcpy(output.data(), stream.next_in, stream.avail_in);
+    next = output.data();
+    have = stream.avail_in;
+    stream.avail_in = 0;
+    mode = Mode::Copy;
+    return true;
+  }
+
+  // Decodes into the output buffer until it is full, the member ends or the input runs out. What
+  // was decoded before an error is still handed out; the error comes after it.
+  void Decode() {
+    stream.next_out = output.data();
+    stream.avail_out = kOutputSize;
+    int result = Z_OK;
+    do {
+      if (stream.avail_in == 0 && !Refill()) {
+        broken = true;
+        break;
+      }
+      // The file ends inside a member: the data is incomplete, which zlib reports only when
+      // the file is closed (Z_BUF_ERROR); here it is a read error, so a cut download never
+      // passes for a whole file.
+      if (stream.avail_in == 0) {
+        broken = true;
+        break;
+      }
+      result = inflate(&stream, Z_NO_FLUSH);
+      if (result == Z_STREAM_ERROR || result == Z_NEED_DICT || result == Z_MEM_ERROR || result == Z_DATA_ERROR) {
+        broken = true;
+        break;
+      }
+    } while (stream.avail_out > 0 && result != Z_STREAM_END);
+    next = output.data();
+    have = kOutputSize - stream.avail_out;
+    if (result == Z_STREAM_END) mode = Mode::Look;
+  }
+
+  // Makes output available, or reaches the end or an error.
+  void Fetch() {
+    do {
+      switch (mode) {
+        case Mode::Look:
+          if (!Look()) broken = true;
+          if (mode == Mode::Look) return;
+          break;
+        case Mode::Copy: {
+          DWORD loaded = 0;
+          if (!Load(output.data(), kOutputSize, &loaded)) broken = true;
+          next = output.data();
+          have = loaded;
+          return;
+        }
+        case Mode::Gzip:
+          Decode();
+          break;
+      }
+    } while (have == 0 && !broken && (!atEnd || stream.avail_in > 0));
+  }
+
+  HANDLE file = INVALID_HANDLE_VALUE;
+  z_stream stream;
+  bool inflating = false;
+  std::vector<unsigned char> input;
+  std::vector<unsigned char> output;
+  Mode mode = Mode::Look;
+  bool afterMember = false;  // a gzip member has been read
+  bool atEnd = false;        // the file has no more bytes
+  bool broken = false;       // a read or data error lies after the pending output
+  const unsigned char* next = nullptr;  // pending output
+  unsigned have = 0;
+};
+
+}  // namespace
+
+int DecompressFile(const char* infilename, const char* outfilename) {
+  if (infilename == nullptr) {
+    CmdPrintf("%s: Failed to DecompressFile infilename == NULL\n", VORN_TITLE);
+    return -1;
+  }
+  if (outfilename == nullptr) {
+    CmdPrintf("%s: Failed to DecompressFile outfilename == NULL\n", VORN_TITLE);
+    return -2;
+  }
+  GzipReader in;
+  if (!in.Open(infilename)) {
+    CmdPrintf("%s: Failed to gzopen file %s\n", VORN_TITLE, infilename);
+    return -3;
+  }
+  FILE* out = _fsopen(outfilename, "wb", _SH_DENYNO);
+  if (out == nullptr) {
+    in.Close();
+    CmdPrintf("%s: Failed to fopen file %s\n", VORN_TITLE, outfilename);
+    return -4;
+  }
+  // Fewer, larger writes; the data is the same.
+  setvbuf(out, nullptr, _IOFBF, 256 * 1024);
+
+  int result = 0;
+  char buffer[kReadSize];
+  int got;
+  while ((got = in.Read(buffer, sizeof buffer)) > 0) {
+    if (fwrite(buffer, 1, static_cast<size_t>(got), out) < static_cast<size_t>(got)) {
+      CmdPrintf("%s: Failed to fwrite to file %s\n", VORN_TITLE, outfilename);
+      result = -5;
+      break;
+    }
+  }
+  if (result == 0 && got < 0) {
+    CmdPrintf("%s: Failed to fogzreadpen file %s\n", VORN_TITLE, infilename);
+    result = -6;
+  }
+  in.Close();
+  // Buffered bytes that cannot be written at the close are a short write as well.
+  if (fclose(out) != 0 && result == 0) {
+    CmdPrintf("%s: Failed to fwrite to file %s\n", VORN_TITLE, outfilename);
+    result = -5;
+  }
+  return result;
+}

@@ -1,0 +1,132 @@
+// Component installation: the product registered in the project with a circle as its symbol,
+// then the host's insertion command queued with the product's answers.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include <windows.h>
+
+#include <acdocman.h>
+#include <geomkit.h>
+
+#include "ReportException.h"
+#include "Util/CadUtils.h"
+#include "Util/TextConv.h"
+#include "VornTitle.h"
+#include "ZV_Conn.h"
+
+namespace {
+
+const char kComponentClass[] = "hOtherComponentType";
+const size_t kCommandBufferSize = 1024;
+
+// Releases the symbol's model on every way out of the step.
+class SymbolModel {
+ public:
+  SymbolModel() { gm_model_init(&m_model); }
+  ~SymbolModel() { gm_model_release(&m_model); }
+  SymbolModel(const SymbolModel&) = delete;
+  SymbolModel& operator=(const SymbolModel&) = delete;
+  gm_model* Get() { return &m_model; }
+  void Release() { gm_model_release(&m_model); }
+
+ private:
+  gm_model m_model;
+};
+
+// The queued text is keyboard input of the drawing: a line break or another control character in
+// an answer would run as further input, so such an answer is refused, not sent.
+bool IsSendableAnswer(const std::string& text, const char* what) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      CmdPrintf("\n%s: The %s \"%s\" holds a line break or another control character and cannot be "
+                "given to the insertion command.\n",
+                VORN_TITLE, what, text.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool AreSendableAnswers(const std::string& familyKey, const std::string& userCode, const std::string& sizeIndex) {
+  return IsSendableAnswer(familyKey, "product family key") && IsSendableAnswer(userCode, "user code") &&
+         IsSendableAnswer(sizeIndex, "size index");
+}
+
+// The insertion command with its five answers, or false (reported) when it does not fit.
+bool FormatHostCommand(const std::string& familyKey, const std::string& userCode, const std::string& sizeIndex,
+                       char (&command)[kCommandBufferSize]) {
+  const int length = snprintf(command, sizeof command, "ZENTOTPX\n%s\n%s\n%s\n%d\n%d\n", familyKey.c_str(),
+                              userCode.c_str(), sizeIndex.c_str(), 1, 0);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof command) {
+    CmdPrintf("\n%s: The insertion command for product %s and user code %s would be longer than %d bytes; "
+              "it is not sent.\n",
+              VORN_TITLE, familyKey.c_str(), userCode.c_str(), static_cast<int>(sizeof command) - 1);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ZvConn::InstallOtherPipeComponent() {
+  int result = -1;
+  if (device == nullptr) return -1;
+  try {
+    const std::string className = device->FirstChildElement("QPDClassName")->GetText(false);
+    if (className != kComponentClass) {
+      CmdPrintf("\n%s: No pruduct exported.\n", VORN_TITLE);
+      return -1;
+    }
+    const int diameter = atoi(device->FirstChildElement("shape_diameter")->GetText(false).c_str());
+
+    SymbolModel symbol;
+    gm_circle(symbol.Get(), 1, gm_point_t(0.0, 0.0, 0.0), gm_vector_t(0.0, 0.0, 1.0), diameter / 2.0);
+
+    const std::string familyKey = device->FirstChildElement("ProductFamilyKey")->GetText(false);
+    const std::string userCode = device->FirstChildElement("UserCode")->GetText(false);
+    // The answers are checked before the project is changed, so a refused command leaves the
+    // project as it was.
+    {
+      const std::string sizeIndex = device->FirstChildElement("SizeIndexInFamily")->GetText(false);
+      char command[kCommandBufferSize];
+      if (!AreSendableAnswers(familyKey, userCode, sizeIndex) ||
+          !FormatHostCommand(familyKey, userCode, sizeIndex, command))
+        return -1;
+    }
+
+    const std::string database = std::string(workFolder) + "/" + "output.qpd";
+    const int added = AddDeviceToZentivoProject(
+        database.c_str(), nullptr, 0, kComponentClass, userCode.c_str(), familyKey.c_str(), nullptr,
+        symbol.Get()->data, static_cast<int>(GM_ELEMENT_SIZE * symbol.Get()->count), diameter, "Nonuniform");
+    if (added != 0)
+      throw std::string("Can not add device to Zentivo project. Product ") + familyKey +
+          " is not found in the selected database.";
+    symbol.Release();
+
+    const std::string sizeIndex = device->FirstChildElement("SizeIndexInFamily")->GetText(false);
+    const std::string commandUserCode = device->FirstChildElement("UserCode")->GetText(false);
+    const std::string commandFamilyKey = device->FirstChildElement("ProductFamilyKey")->GetText(false);
+    char command[kCommandBufferSize];
+    if (!AreSendableAnswers(commandFamilyKey, commandUserCode, sizeIndex) ||
+        !FormatHostCommand(commandFamilyKey, commandUserCode, sizeIndex, command))
+      return -1;
+
+    short echo = 0;
+    GetSysVarShort(ACRX_T("CMDECHO"), echo);
+    SetSysVarShort(ACRX_T("CMDECHO"), 0);
+    BSTR text = AnsiToBstr(command, CP_ACP);
+    const Acad::ErrorStatus queued =
+        text == nullptr ? Acad::eOutOfMemory
+                        : acDocManager->sendStringToExecute(acDocManager->curDocument(), text, true, false, false);
+    SysFreeString(text);
+    SetSysVarShort(ACRX_T("CMDECHO"), echo);
+    result = queued == Acad::eOk ? 0 : -1;
+  } catch (...) {
+    ReportException("ZvConn::InstallOtherPipeComponent", "ZV_Conn", 557, "ZvConn::InstallOtherPipeComponent");
+    result = -1;
+  }
+  return result;
+}

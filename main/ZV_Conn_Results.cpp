@@ -1,0 +1,140 @@
+// Configurator results: the result file, the chosen product and its database files.
+#include "ZV_Conn.h"
+
+#include <windows.h>
+
+#include <aced.h>
+
+#include <io.h>
+#include <string.h>
+
+#include <string>
+
+#include "ReportException.h"
+#include "Util/FileUtils.h"
+#include "Util/TextConv.h"
+#include "VornTitle.h"
+
+namespace {
+
+const char kResultName[] = "output.xml";
+const char kDatabaseName[] = "output.qpd";
+const char kDictionaryName[] = "output.ddq";
+
+// The text of the first `name` child of `parent`; empty when the child or its text is absent.
+std::string ChildText(const ticpp::Element* parent, const char* name) {
+  const ticpp::Element* child = parent->FirstChildElement(name, false);
+  return child != nullptr ? child->GetText(false) : std::string();
+}
+
+// Downloads `url` into `target` (an existing file replaced), through a temporary file and the
+// gzip reader when the address contains `packedMark`. False on failure (reported).
+bool FetchDatabaseFile(const std::string& url, const char* packedMark, UINT unique, const std::string& target,
+                       const char* failureFormat) {
+  DeleteFileA(target.c_str());
+  if (url.find(packedMark) == std::string::npos) {
+    if (DownloadFile(url.c_str(), target.c_str()) > 0) return true;
+    CmdPrintf(failureFormat, VORN_TITLE, url.c_str());
+    return false;
+  }
+  char tempFolder[MAX_PATH];
+  char packed[MAX_PATH];
+  const DWORD length = GetTempPathA(MAX_PATH, tempFolder);
+  // A fixed number: the name is made, not the file, and the same name serves every run.
+  if (length == 0 || length >= MAX_PATH || GetTempFileNameA(tempFolder, VORN_TITLE, unique, packed) == 0) {
+    CmdPrintf(failureFormat, VORN_TITLE, url.c_str());
+    return false;
+  }
+  bool fetched = true;
+  if (DownloadFile(url.c_str(), packed) > 0) {
+    fetched = DecompressFile(packed, target.c_str()) >= 0;
+  } else {
+    CmdPrintf(failureFormat, VORN_TITLE, url.c_str());
+    fetched = false;
+  }
+  DeleteFileA(packed);
+  return fetched;
+}
+
+}  // namespace
+
+int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
+  int status = 0;
+  // The steps below catch what they expect; this is the last guard (a failed allocation).
+  try {
+    // Without a working folder the files would land in the root of the drive.
+    if (workFolder[0] == '\0') {
+      CmdPrintf("\n%s: There is no working folder for the configurator's result.\n", VORN_TITLE);
+      return -1;
+    }
+    const std::string folder = workFolder;
+    const std::string resultPath = folder + "/" + kResultName;
+
+    if (strcmp(workFolder, localDataFolder) == 0 && _access(resultPath.c_str(), 0) == 0) {
+      CmdPrintf("%s: Local data used.\n", VORN_TITLE);
+    } else if (resultUrl != nullptr) {
+      DeleteFileA(resultPath.c_str());
+      if (DownloadFile(resultUrl, resultPath.c_str()) < 0) return -1;
+    }
+
+    ticpp::Document result;
+    std::string errorText;
+    std::string warningText;
+    try {
+      result.LoadFile(resultPath);
+      const ticpp::Element* root = result.FirstChildElement();
+      errorText = ChildText(root, "error");
+      warningText = ChildText(root, "warning");
+    } catch (const ticpp::Exception&) {
+      status = -2;
+    } catch (...) {
+      ReportException("Failed to get results from webserver.", "ZV_Conn", 242, "ZvConn::GetResultsFromConfigurator");
+    }
+
+    if (!errorText.empty()) {
+      MessageBoxA(adsw_acadMainWnd(), errorText.c_str(), VORN_TITLE, MB_OK | MB_ICONERROR);
+      status = -6;
+    }
+    if (!warningText.empty()) {
+      const std::string question = warningText + "\nContinue?";
+      if (MessageBoxA(adsw_acadMainWnd(), question.c_str(), VORN_TITLE, MB_YESNO | MB_ICONWARNING) != IDYES) {
+        status = -5;
+      }
+    }
+    if (status != 0) return status;
+
+    try {
+      // The result replaces the session's document: the project lists and the pipe are gone.
+      device = nullptr;
+      const ticpp::Element* resultRoot = result.FirstChildElement();
+      ticpp::Element* oldRoot = document.FirstChildElement("", false);
+      ticpp::Element* root =
+          oldRoot != nullptr ? document.ReplaceChild(oldRoot, *resultRoot) : document.InsertEndChild(*resultRoot);
+      device = root->FirstChildElement("device", false);
+      if (device == nullptr) {
+        CmdPrintf("\n%s: Can not find product data in output.xml", VORN_TITLE);
+        return -1;
+      }
+      const std::string databaseUrl = device->FirstChildElement("ZVProductDatabaseUrl")->GetText();
+      if (!FetchDatabaseFile(databaseUrl, ".qpdz", 1, folder + "/" + kDatabaseName,
+                             "\n%s: Can not download product database '%s'")) {
+        status = -1;
+      }
+      // The dictionary is fetched whatever became of the database.
+      const std::string dictionaryUrl = device->FirstChildElement("ZVProductDatabaseDictionaryUrl")->GetText();
+      if (!FetchDatabaseFile(dictionaryUrl, ".ddqz", 2, folder + "/" + kDictionaryName,
+                             "\n%s: Can not download product database data dictionary '%s'")) {
+        status = -1;
+      }
+    } catch (const ticpp::Exception& e) {
+      CmdPrintf("%s: Can't parse xml data %s.\n", VORN_TITLE, e.what());
+      status = -2;
+    } catch (...) {
+      ReportException("Failed to get results from configurator.", "ZV_Conn", 335, "ZvConn::GetResultsFromConfigurator");
+    }
+    return status;
+  } catch (...) {
+    ReportException("Failed to get results from configurator.", "ZV_Conn", 335, "ZvConn::GetResultsFromConfigurator");
+    return status != 0 ? status : -1;
+  }
+}
