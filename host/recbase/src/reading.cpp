@@ -156,6 +156,9 @@ rbrecord* Decode(Database& db, uint64_t index, rbrecord* record, const unsigned 
   return record;
 }
 
+// How much of the next record is asked for ahead while one is read.
+constexpr uint64_t kPrefetchedBytes = 256;
+
 // Detaches the records of the walk from the block, which is about to be filled anew or freed.
 void DetachRecords(Database& db) {
   const Block& block = db.block;
@@ -186,8 +189,9 @@ rbrecord* ReadRecord(Database& db, uint64_t offset, uint64_t index) {
     // The block is in the second-level cache; the calls that copy this record's values, each
     // of which waits for the memory accesses of the one before, find its bytes in the first
     // level, and the next record's bytes are on their way.
-    const unsigned char* last = db.block.At(std::min(offset + 2 * (kRecordFrameSize + uint64_t(length)), db.block.end) - 1);
-    for (const unsigned char* p = body; p <= last; p += 64) __builtin_prefetch(p);
+    const uint64_t ahead = std::min<uint64_t>(kRecordFrameSize + length, kPrefetchedBytes);
+    const unsigned char* last = db.block.At(std::min(offset + kRecordFrameSize + length + ahead, db.block.end) - 1);
+    for (const unsigned char* p = body; p < last; p += 64) __builtin_prefetch(p);
     __builtin_prefetch(last);
     record = NewRecord(db.handle);
     if (!record) return Damaged(db, index, nullptr, Damage::NoMemory);

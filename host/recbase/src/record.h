@@ -81,6 +81,8 @@ struct alignas(64) rbrecord {
     borrowedLength = 0;
   }
   // Empties the record for its next use, keeping the room of its vectors unless it is large.
+  // What a new record sets before it is read (the length of a borrowed body, the index and the
+  // next offset of one from a file) is left.
   void Clear() {
     constexpr size_t kKeptBytes = 64 * 1024;
     constexpr size_t kKeptValues = 256;
@@ -88,9 +90,6 @@ struct alignas(64) rbrecord {
     fromFile = false;
     valueCount = 0;
     borrowed = nullptr;
-    borrowedLength = 0;
-    index = 0;
-    nextOffset = 0;
     if (moreValues.capacity() > kKeptValues) std::vector<Value>().swap(moreValues);
     else moreValues.clear();
     if (data.capacity() > kKeptBytes) std::vector<unsigned char>().swap(data);
