@@ -71,11 +71,26 @@ bool HasSse42() {
 #endif
 }
 
+// Words, then a tail of at most one of each smaller width.
 RECBASE_TARGET_SSE42 uint32_t HardwareUpdate(uint32_t c, const unsigned char* p, size_t n) {
   uint64_t c64 = c;
   for (; n >= 8; p += 8, n -= 8) c64 = _mm_crc32_u64(c64, Load64(p));
   c = uint32_t(c64);
-  for (; n > 0; ++p, --n) c = _mm_crc32_u8(c, *p);
+  if (n >= 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    c = _mm_crc32_u32(c, v);
+    p += 4;
+    n -= 4;
+  }
+  if (n >= 2) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    c = _mm_crc32_u16(c, v);
+    p += 2;
+    n -= 2;
+  }
+  if (n) c = _mm_crc32_u8(c, *p);
   return c;
 }
 

@@ -189,10 +189,10 @@ rbrecord* ReadRecord(Database& db, uint64_t offset, uint64_t index) {
     // The block is in the second-level cache; the calls that copy this record's values, each
     // of which waits for the memory accesses of the one before, find its bytes in the first
     // level, and the next record's bytes are on their way.
-    const uint64_t ahead = std::min<uint64_t>(kRecordFrameSize + length, kPrefetchedBytes);
-    const unsigned char* last = db.block.At(std::min(offset + kRecordFrameSize + length + ahead, db.block.end) - 1);
-    for (const unsigned char* p = body; p < last; p += 64) __builtin_prefetch(p);
-    __builtin_prefetch(last);
+    const uint64_t next = offset + kRecordFrameSize + length;
+    const uint64_t last = std::min(next + std::min<uint64_t>(next - offset, kPrefetchedBytes), db.block.end) - 1;
+    for (uint64_t at = offset + kRecordFrameSize; at < last; at += 64) __builtin_prefetch(db.block.At(at));
+    __builtin_prefetch(db.block.At(last));
     record = NewRecord(db.handle);
     if (!record) return Damaged(db, index, nullptr, Damage::NoMemory);
     record->borrowed = body;
