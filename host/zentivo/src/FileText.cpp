@@ -171,32 +171,18 @@ bool WriteTemporaryFile(const std::string& bytes, const char* prefix, std::strin
 
 bool ReplaceFileContent(const std::string& windowsPath, const std::string& bytes, std::string& error) {
   const std::string folder = FolderOf(windowsPath);
-  std::string fresh, old;
+  std::string fresh;
   if (!NewFileIn(folder, "zpj", fresh, error)) return false;
   if (!WriteInto(fresh, bytes, error)) {
     DeleteFileA(fresh.c_str());
     return false;
   }
-  // The personality's MoveFileA does not replace a file, so the old content steps aside first
-  // and is put back if the new file cannot take its place.
-  if (!NewFileIn(folder, "zpo", old, error)) {
-    DeleteFileA(fresh.c_str());
-    return false;
-  }
-  DeleteFileA(old.c_str());
-  const bool existed = MoveFileA(windowsPath.c_str(), old.c_str()) != 0;
-  if (!existed && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    error = "it cannot be replaced (" + ErrorReason(GetLastError()) + ")";
-    DeleteFileA(fresh.c_str());
-    return false;
-  }
-  if (!MoveFileA(fresh.c_str(), windowsPath.c_str())) {
+  // One step: whoever reads the project sees the old content or the new one, never neither.
+  if (!MoveFileExA(fresh.c_str(), windowsPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = "the new content cannot take its place (" + ErrorReason(GetLastError()) + ")";
-    if (existed) MoveFileA(old.c_str(), windowsPath.c_str());
     DeleteFileA(fresh.c_str());
     return false;
   }
-  if (existed) DeleteFileA(old.c_str());
   return true;
 }
 

@@ -47,6 +47,12 @@ WIN32API SIZE_T WINAPI LocalSize(HLOCAL hMem);
 // Copying and moving files.
 WIN32API BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 WIN32API BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+// With MOVEFILE_REPLACE_EXISTING a file of the new name is replaced in one step (never a folder,
+// never a read-only file); MOVEFILE_COPY_ALLOWED lets a file move across volumes by copying.
+WIN32API BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 
 // The debugger. DebugBreak stops in an attached debugger and does nothing without one.
 WIN32API void WINAPI DebugBreak(void);
@@ -56,5 +62,6 @@ WIN32API void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 #ifndef UNICODE
 #define CopyFile CopyFileA
 #define MoveFile MoveFileA
+#define MoveFileEx MoveFileExA
 #define OutputDebugString OutputDebugStringA
 #endif

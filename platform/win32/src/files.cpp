@@ -103,6 +103,15 @@ bool OpensAllowDelete(const struct stat& st) {
   return true;
 }
 
+// Makes a rename durable: the folder's entry reaches the disk.
+void SyncFolderOf(const std::string& unixPath) {
+  const std::string folder = unixPath.substr(0, unixPath.find_last_of('/') + 1);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 // ---- attributes and times ----
 
 bool IsReadOnly(const struct stat& st) { return !S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR); }
@@ -572,8 +581,10 @@ WIN32API BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, 
   return TRUE;
 }
 
-WIN32API BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
+WIN32API BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
   if (!lpExistingFileName || !lpNewFileName) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (dwFlags & ~DWORD(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+    return Fail(ERROR_INVALID_PARAMETER, FALSE);
   std::string from, to;
   if (!Resolve(lpExistingFileName, from) || !Resolve(lpNewFileName, to)) return FALSE;
   struct stat st;
@@ -581,19 +592,34 @@ WIN32API BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) 
   if (!OpensAllowDelete(st)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
   struct stat existing;
   if (lstat(to.c_str(), &existing) == 0) {
-    if (existing.st_dev != st.st_dev || existing.st_ino != st.st_ino) return Fail(ERROR_ALREADY_EXISTS, FALSE);
-    // The new name found the file itself: a change of letter case, so take the spelling asked for.
-    std::string newName = lpNewFileName;
-    size_t cut = newName.find_last_of("\\/:");
-    if (cut != std::string::npos) newName.erase(0, cut + 1);
-    to = to.substr(0, to.find_last_of('/') + 1) + AnsiToUtf8(newName);
+    if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino) {
+      // The new name found the file itself: a change of letter case, so take the spelling asked for.
+      std::string newName = lpNewFileName;
+      size_t cut = newName.find_last_of("\\/:");
+      if (cut != std::string::npos) newName.erase(0, cut + 1);
+      to = to.substr(0, to.find_last_of('/') + 1) + AnsiToUtf8(newName);
+    } else if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) {
+      return Fail(ERROR_ALREADY_EXISTS, FALSE);
+    } else if (S_ISDIR(existing.st_mode) || S_ISDIR(st.st_mode) || IsReadOnly(existing)) {
+      return Fail(ERROR_ACCESS_DENIED, FALSE);
+    } else if (!OpensAllowDelete(existing)) {
+      return Fail(ERROR_SHARING_VIOLATION, FALSE);
+    }
   }
-  if (rename(from.c_str(), to.c_str()) == 0) return TRUE;
-  if (errno != EXDEV || S_ISDIR(st.st_mode)) {
+  if (rename(from.c_str(), to.c_str()) == 0) {
+    if (dwFlags & MOVEFILE_WRITE_THROUGH) SyncFolderOf(to);
+    return TRUE;
+  }
+  if (errno != EXDEV || S_ISDIR(st.st_mode) || !(dwFlags & MOVEFILE_COPY_ALLOWED)) {
     return Fail(errno == EXDEV ? DWORD(ERROR_NOT_SAME_DEVICE) : ErrorFromErrno(errno), FALSE);
   }
   // Across file systems a file is copied and the original deleted, as on Windows.
-  if (!CopyFileA(lpExistingFileName, lpNewFileName, TRUE)) return FALSE;
+  if (!CopyFileA(lpExistingFileName, lpNewFileName, (dwFlags & MOVEFILE_REPLACE_EXISTING) ? FALSE : TRUE))
+    return FALSE;
   if (unlink(from.c_str()) != 0) return FailFromErrno(errno);
   return TRUE;
+}
+
+WIN32API BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
+  return MoveFileExA(lpExistingFileName, lpNewFileName, MOVEFILE_COPY_ALLOWED);
 }

@@ -504,6 +504,45 @@ TEST_F(FilesTest, CopyAndMoveKeepContentsAndRefuseExistingTargets) {
   EXPECT_FALSE(std::filesystem::exists(Work() + "/moved.txt"));
 }
 
+TEST_F(FilesTest, MoveWithReplaceTakesThePlaceOfAFileInOneStep) {
+  std::filesystem::create_directory(Work() + "/folder");
+  WriteText(Work() + "/ro.txt", "read-only");
+  ASSERT_TRUE(SetFileAttributesA("ro.txt", FILE_ATTRIBUTE_READONLY));
+  WriteText(Work() + "/held.txt", "held");
+  HANDLE held = CreateFileA("held.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  struct Case {
+    const char* target;
+    DWORD flags;
+    DWORD error;  // ERROR_SUCCESS: the move is done
+  } cases[] = {
+      {"old.txt", MOVEFILE_REPLACE_EXISTING, ERROR_SUCCESS},
+      {"old.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, ERROR_SUCCESS},
+      {"old.txt", 0, ERROR_ALREADY_EXISTS},
+      {"old.txt", 0x100, ERROR_INVALID_PARAMETER},
+      {"folder", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+      {"ro.txt", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+      {"held.txt", MOVEFILE_REPLACE_EXISTING, ERROR_SHARING_VIOLATION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " flags " + std::to_string(c.flags));
+    WriteText(Work() + "/new.txt", "new");
+    WriteText(Work() + "/old.txt", "old");
+    const BOOL moved = MoveFileExA("new.txt", c.target, c.flags);
+    EXPECT_EQ(moved != FALSE, c.error == ERROR_SUCCESS);
+    if (c.error == ERROR_SUCCESS) {
+      EXPECT_EQ(ReadText(Work() + "/" + c.target), "new");
+      EXPECT_FALSE(std::filesystem::exists(Work() + "/new.txt"));
+    } else {
+      EXPECT_EQ(GetLastError(), c.error);
+      EXPECT_EQ(ReadText(Work() + "/new.txt"), "new");
+    }
+  }
+  EXPECT_EQ(ReadText(Work() + "/held.txt"), "held");
+  CloseHandle(held);
+  SetFileAttributesA("ro.txt", FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(LastError, IsKeptPerThread) {
   SetLastError(ERROR_ACCESS_DENIED);
   DWORD seenByOther = 1;
