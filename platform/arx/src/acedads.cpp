@@ -66,7 +66,8 @@ std::u16string MatchKeyword(const GetState& get, std::u16string answer) {
 
 bool ReadOne(const ACHAR* prompt, std::u16string& answer, bool spaceEnds) {
   std::u16string p = arxi::Wide(prompt);
-  return arxi::ReadAnswer(prompt ? &p : nullptr, answer, spaceEnds);
+  // Escape cancels every prompt, not only the end of the input.
+  return arxi::ReadAnswer(prompt ? &p : nullptr, answer, spaceEnds) && !arxi::IsCancelAnswer(answer);
 }
 
 void Say(const char16_t* sentence) { arxi::Output(std::u16string(sentence) + u"\n"); }

@@ -46,6 +46,8 @@ void EnsureLineStart();
 void QueueInput(const std::u16string& text, bool echo);
 // Prints the prompt (if any) and reads one answer; false at the end of the input.
 bool ReadAnswer(const std::u16string* prompt, std::u16string& answer, bool spaceEnds);
+// An answer that cancels the prompt, as the Escape key does: "*Cancel*" (any case) or ESC.
+bool IsCancelAnswer(const std::u16string& answer);
 void ResetCommandLine();
 
 // State of acedInitGet (acedads.cpp).

@@ -95,6 +95,14 @@ void QueueInput(const std::u16string& text, bool echo) {
   QueueLines(s, text, echo);
 }
 
+bool IsCancelAnswer(const std::u16string& answer) {
+  size_t begin = answer.find_first_not_of(u" \t");
+  if (begin == std::u16string::npos) return false;
+  const size_t end = answer.find_last_not_of(u" \t");
+  const std::u16string upper = Upper(answer.substr(begin, end - begin + 1));
+  return upper == u"*CANCEL*" || upper == u"\x1B";
+}
+
 bool ReadAnswer(const std::u16string* prompt, std::u16string& answer, bool spaceEnds) {
   CommandLine& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);

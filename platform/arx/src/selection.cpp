@@ -417,8 +417,8 @@ int Ask(AcDbDatabase* db, const Mode& mode, const std::u16string prompts[2],
     if (!arxi::ReadAnswer(&prompts[removing ? 1 : 0], answer, false)) return RTCAN;
     answer = Trim(answer);
     if (answer.empty()) return members.empty() ? RTCAN : RTNORM;
+    if (arxi::IsCancelAnswer(answer)) return RTCAN;
     const std::u16string upper = arxi::Upper(answer);
-    if (upper == u"*CANCEL*" || upper == u"\x1B") return RTCAN;
     if (upper == u"R" || upper == u"REMOVE" || upper == u"A" || upper == u"ADD") {
       removing = upper[0] == u'R';
       continue;
@@ -550,8 +550,7 @@ int acedEntSel(const ACHAR* str, ads_name entres, ads_point ptres) {
     if (!arxi::ReadAnswer(&prompt, answer, false)) return RTCAN;
     answer = Trim(answer);
     if (answer.empty()) return RTERROR;
-    const std::u16string upper = arxi::Upper(answer);
-    if (upper == u"*CANCEL*" || upper == u"\x1B") return RTCAN;
+    if (arxi::IsCancelAnswer(answer)) return RTCAN;
     if (IsHandleText(answer)) {
       AcDbHandle handle(answer.c_str());
       AcDbObjectId id;

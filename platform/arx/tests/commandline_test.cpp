@@ -46,6 +46,18 @@ TEST_F(CommandLine, SpaceEndsAnAnswerUnlessOnlyTheLineEndMay) {
   EXPECT_EQ("", Utf8(buffer));
 }
 
+TEST_F(CommandLine, EscapeCancelsEveryPromptAndTheInputGoesOn) {
+  Script({"*Cancel*", "*cancel*", "\x1B", "after"});
+  ACHAR buffer[64];
+  int number = 0;
+  double real = 0;
+  EXPECT_EQ(RTCAN, acedGetString(1, ACRX_T("S: "), buffer, 64));
+  EXPECT_EQ(RTCAN, acedGetInt(ACRX_T("N: "), &number));
+  EXPECT_EQ(RTCAN, acedGetReal(ACRX_T("R: "), &real));
+  EXPECT_EQ(RTNORM, acedGetString(1, ACRX_T("S: "), buffer, 64));
+  EXPECT_EQ("after", Utf8(buffer));
+}
+
 TEST_F(CommandLine, GetStringRefusesMissingBuffersAndReportsTruncation) {
   Script({"abcdef", std::string(200, 'x')});
   ACHAR small[4];
