@@ -1,5 +1,8 @@
 // Dictionary files that cannot be used: the open fails and says where and why.
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "recbase_fixture.h"
 
@@ -59,6 +62,54 @@ TEST_F(RecbaseTest, DictionaryToleratesCommentsBlanksAndWindowsLineEnds) {
   EXPECT_EQ(number, 7);
   EXPECT_STREQ(name, "ki");  // cut to the buffer
   EXPECT_EQ(rbclosedatabase(db), 0);
+}
+
+TEST_F(RecbaseTest, AttributeNumbersCloseTogetherOrFarApartAreFound) {
+  struct Case {
+    const char* what;
+    std::vector<int> numbers;
+  } cases[] = {
+      {"close together", {1001, 1002, 1003, 1102, 1610, 1611}},
+      {"far apart", {1, 70000, 1000000, 2147483647}},
+      {"one", {2147483647}},
+  };
+  for (const Case& c : cases) {
+    std::string text = "RECBASE DICTIONARY 1\n";
+    for (int number : c.numbers) text += "attribute " + std::to_string(number) + " int32 4 a" + std::to_string(number) + "\n";
+    const std::string dictionary = WriteBytes("numbers.ddq", text);
+    short db = rbcreatedatabase(dictionary.c_str(), Win("numbers.db").c_str());
+    ASSERT_GT(db, 0) << c.what << ": " << LastError();
+    rbrecord* record = rbnewrec(db);
+    for (int number : c.numbers) ASSERT_EQ(rbsetatt(db, record, number, 1, &number), 0) << number;
+    // Numbers next to those described are not in the dictionary.
+    for (int number : c.numbers) {
+      for (long long n : {number - 1LL, number + 1LL}) {
+        if (n > INT32_MAX || std::find(c.numbers.begin(), c.numbers.end(), int(n)) != c.numbers.end()) continue;
+        EXPECT_EQ(rbsetatt(db, record, int(n), 1, &number), RB_ERR_DICTIONARY) << c.what << ": " << n;
+      }
+    }
+    ASSERT_EQ(rbappendrec(db, record), 0);
+    rbreleaserec(record);
+    ASSERT_EQ(rbclosedatabase(db), 0);
+    for (bool quick : {true, false}) {
+      db = rbopendatabase(dictionary.c_str(), Win("numbers.db").c_str(), 0);
+      ASSERT_GT(db, 0) << LastError();
+      if (quick) {
+        ASSERT_EQ(rbbeginquickread(db), 0);
+      }
+      EXPECT_EQ(Walk(db,
+                     [&](rbrecord* r, int) {
+                       for (int number : c.numbers) {
+                         int value = 0, count = 0;
+                         EXPECT_NE(rbcopyatt(db, r, number, &count, &value, 4), nullptr) << c.what << ": " << number;
+                         EXPECT_EQ(value, number);
+                       }
+                     }),
+                1)
+          << c.what << ": " << LastError();
+      EXPECT_EQ(rbclosedatabase(db), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Handles and records that are unknown, closed, released or of the wrong kind are refused with
 // an error, never followed.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,69 @@ TEST_F(HandlesTest, RecordsAreCheckedBeforeUse) {
   int local = 0;
   rbreleaseatt(&local);
   EXPECT_EQ(rblasterror(nullptr, 0), RB_ERR_ARGUMENT);
+}
+
+TEST_F(HandlesTest, PointersIntoLiveRecordsAndArraysAreRefused) {
+  // More records and arrays live at once than the pools hold at first, arrays of sizes from a
+  // few bytes to more than the largest the pools keep.
+  std::vector<rbrecord*> records;
+  for (int i = 0; i < 300; ++i) {
+    rbrecord* record = rbnewrec(writing_);
+    ASSERT_NE(record, nullptr);
+    const short floor = short(i);
+    ASSERT_EQ(rbsetatt(writing_, record, 1102, 1, &floor), 0);
+    records.push_back(record);
+  }
+  std::vector<unsigned char> points(36 * 3000);
+  for (size_t i = 0; i < points.size(); ++i) points[i] = static_cast<unsigned char>(i * 7);
+  std::vector<std::pair<unsigned char*, int>> arrays;
+  for (int round = 0; round < 20; ++round) {
+    for (int n : {1, 3, 20, 200, 1000, 3000}) {
+      ASSERT_EQ(rbsetatt(writing_, records[0], 1610, n, points.data()), 0);
+      int count = 0;
+      auto* array = static_cast<unsigned char*>(rbcopyatt(writing_, records[0], 1610, &count, nullptr, 0));
+      ASSERT_NE(array, nullptr);
+      ASSERT_EQ(count, n);
+      arrays.emplace_back(array, n);
+    }
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    short floor = -1;
+    int count = 0;
+    ASSERT_NE(rbcopyatt(writing_, records[i], 1102, &count, &floor, 2), nullptr);
+    EXPECT_EQ(floor, short(i));
+  }
+  for (const auto& a : arrays) EXPECT_EQ(std::memcmp(a.first, points.data(), size_t(a.second) * 36), 0) << a.second;
+
+  // Pointers inside a live record or array, not at its start, are refused, and leave it live.
+  for (size_t step : {size_t(1), size_t(8), size_t(64)}) {
+    auto* inside = reinterpret_cast<rbrecord*>(reinterpret_cast<char*>(records[1]) + step);
+    short floor = 0;
+    int count = 5;
+    EXPECT_EQ(rbcopyatt(writing_, inside, 1102, &count, &floor, 2), nullptr) << step;
+    EXPECT_EQ(rblasterror(nullptr, 0), RB_ERR_HANDLE);
+    rbreleaserec(inside);
+    EXPECT_EQ(rblasterror(nullptr, 0), RB_ERR_HANDLE);
+    rbreleaseatt(arrays[1].first + step);
+    EXPECT_EQ(rblasterror(nullptr, 0), RB_ERR_ARGUMENT) << step;
+  }
+  short floor = -1;
+  int count = 0;
+  EXPECT_NE(rbcopyatt(writing_, records[1], 1102, &count, &floor, 2), nullptr);
+  EXPECT_EQ(floor, 1);
+
+  // All given back, each once.
+  for (const auto& a : arrays) rbreleaseatt(a.first);
+  for (rbrecord* record : records) rbreleaserec(record);
+  EXPECT_EQ(rblasterror(nullptr, 0), 0);
+  for (const auto& a : arrays) {
+    rbreleaseatt(a.first);
+    EXPECT_EQ(rblasterror(nullptr, 0), RB_ERR_ARGUMENT);
+  }
+  for (rbrecord* record : records) {
+    EXPECT_EQ(rbcopyatt(writing_, record, 1102, &count, &floor, 2), nullptr);
+    EXPECT_EQ(rblasterror(nullptr, 0), RB_ERR_HANDLE);
+  }
 }
 
 TEST_F(HandlesTest, BadAttributeValuesAreRefused) {
