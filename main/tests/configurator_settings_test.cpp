@@ -107,6 +107,24 @@ TEST_F(ConfiguratorSettingsTest, FirstRunLeavesAnEmptyUserKeyAndTouchesNoMachine
   EXPECT_EQ(-1, ValueCount(HKEY_LOCAL_MACHINE));
 }
 
+TEST_F(ConfiguratorSettingsTest, AValueOfAnotherTypeIsReadAsItsBytes) {
+  // The stored type is not examined: a number's bytes read as text, up to the first zero byte.
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                           KEY_ALL_ACCESS, nullptr, &key, nullptr));
+  const DWORD number = 0x00414141;
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "ConfiguratorUrl", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                          sizeof number));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "ConfiguratorResponseUrl", 0, REG_BINARY,
+                                          reinterpret_cast<const BYTE*>("http://b/"), 9));
+  RegCloseKey(key);
+  printed.clear();
+  const ConfiguratorSettings settings(nullptr);
+  EXPECT_EQ("AAA", settings.configuratorUrl);
+  EXPECT_EQ("http://b/", settings.configuratorResponseUrl) << "a value without terminator ends where it ends";
+  EXPECT_EQ("", printed);
+}
+
 TEST_F(ConfiguratorSettingsTest, EveryLoadReadsTheRegistryAgain) {
   ConfiguratorSettings settings(nullptr);
   PutText(HKEY_CURRENT_USER, "ConfiguratorUrl", "http://later/page");
