@@ -1,6 +1,7 @@
 // Fuzz target of the database reader: the input is written to a file and walked as the plug-in
-// walks the calculation database, in quick-read mode and again with plain reads. The checksum's
-// two ways of computing (the processor's instruction and the tables) must agree on the input.
+// walks the calculation database, in quick-read mode and again with plain reads, the first record
+// kept to the end of the walk. The checksum's two ways of computing (the processor's instruction
+// and the tables) must agree on the input.
 #include <windows.h>
 
 #include <cstddef>
@@ -24,12 +25,15 @@ std::string ScratchFile() {
 void Walk(short db, bool quick) {
   if (quick) rbbeginquickread(db);
   rbrecord* record = rbfirstrec(db);
+  rbrecord* first = record;  // kept to the end, past quick-read mode
   while (record) {
     double position[3] = {0, 0, 0};
     short floor = -2;
     int count = 0;
     rbcopyatt(db, record, 1611, &count, position, sizeof position);
     rbcopyatt(db, record, 1102, &count, &floor, sizeof floor);
+    unsigned char onePoint[40];
+    rbcopyatt(db, record, 1610, &count, onePoint, sizeof onePoint);
     void* points = rbcopyatt(db, record, 1610, &count, nullptr, 0);
     volatile unsigned char sink = 0;
     for (int i = 0; points && i < count; ++i) sink = sink ^ static_cast<unsigned char*>(points)[36 * i + 8];
@@ -37,10 +41,15 @@ void Walk(short db, bool quick) {
     char text[256];
     for (int attribute : {1001, 1002, 1003, 1102, 1610, 1611}) rbformatatt(db, record, attribute, text, sizeof text);
     rbrecord* next = rbnextrec(db, record);
-    rbreleaserec(record);
+    if (record != first) rbreleaserec(record);
     record = next;
   }
   if (quick) rbendquick(db);
+  if (first) {
+    char text[256];
+    rbformatatt(db, first, 1610, text, sizeof text);
+    rbreleaserec(first);
+  }
 }
 
 // Whole, one by one and three at a time, from unaligned starts and with odd tails.

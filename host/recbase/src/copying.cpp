@@ -102,9 +102,12 @@ RECBASE_COLD void* CopyRarely(short database, const rbrecord* record, int attrib
   return out;
 }
 
+// Under the lock rbreleaseatt took and gives back here.
 RECBASE_COLD void ReleaseRarely() {
+  struct Unlock {
+    ~Unlock() { g_state.lock.unlock(); }
+  } unlock;
   SetError(RB_ERR_ARGUMENT, "An attribute array was released that the library did not hand out.");
-  g_state.lock.unlock();
 }
 
 }  // namespace

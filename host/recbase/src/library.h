@@ -25,7 +25,9 @@ namespace recbase {
 
 constexpr size_t kMaximumOpenDatabases = 64;
 
-// The attribute headers of the last record read, and its directory.
+// The attribute headers (12 bytes each) of the last record decoded, where they lie in its body,
+// and its directory: a record with the same headers at the same places in a body of the same
+// length takes that directory.
 struct Layout {
   static constexpr uint32_t kAttributes = rbrecord::kInlineValues;
   uint32_t length = 0;  // of the body; 0 for none
@@ -126,7 +128,7 @@ inline void* NewArray(size_t size) { return g_state.arrays.New(size); }
 // Ends a live array; false when it is not one.
 inline bool ReleaseArray(const void* array) { return g_state.arrays.Release(array); }
 
-// The last error, of the whole process (the library is used from one thread): cleared at the
+// The last error, of the whole process (one for all threads): cleared at the
 // start of every call, set by a failure, which is also a warning when warnings are on. Each
 // gives `result` so that failures read as one line.
 inline void ClearError() {

@@ -156,9 +156,6 @@ rbrecord* Decode(Database& db, uint64_t index, rbrecord* record, const unsigned 
   return record;
 }
 
-// How much of the next record is asked for ahead while one is read.
-constexpr uint64_t kPrefetchedBytes = 256;
-
 // Detaches the records of the walk from the block, which is about to be filled anew or freed.
 void DetachRecords(Database& db) {
   const Block& block = db.block;
@@ -186,13 +183,6 @@ rbrecord* ReadRecord(Database& db, uint64_t offset, uint64_t index) {
         Crc32c(body, length) != ReadU32(frame + 4)) {
       return Damaged(db, index, nullptr, Damage::Checksum);
     }
-    // The block is in the second-level cache; the calls that copy this record's values, each
-    // of which waits for the memory accesses of the one before, find its bytes in the first
-    // level, and the next record's bytes are on their way.
-    const uint64_t next = offset + kRecordFrameSize + length;
-    const uint64_t last = std::min(next + std::min<uint64_t>(next - offset, kPrefetchedBytes), db.block.end) - 1;
-    for (uint64_t at = offset + kRecordFrameSize; at < last; at += 64) __builtin_prefetch(db.block.At(at));
-    __builtin_prefetch(db.block.At(last));
     record = NewRecord(db.handle);
     if (!record) return Damaged(db, index, nullptr, Damage::NoMemory);
     record->borrowed = body;

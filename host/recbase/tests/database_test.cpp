@@ -120,6 +120,60 @@ TEST_F(RecbaseTest, EveryTypeIsWrittenAndReadBack) {
   }
 }
 
+TEST_F(RecbaseTest, AttributesRemovedAndSetAgainKeepTheOthersIntact) {
+  // A record of many attributes loses some, gains them back and has others replaced by more
+  // or fewer elements; every step leaves the rest as they were, in the record and in the file.
+  const std::string dictionary = WriteBytes("types.ddq", kEveryType);
+  short db = rbcreatedatabase(dictionary.c_str(), Win("types.db").c_str());
+  ASSERT_GT(db, 0) << LastError();
+  rbrecord* record = rbnewrec(db);
+  std::map<int, std::string> expected;  // attribute -> its bytes
+  auto set = [&](int attribute, int count, const std::string& bytes) {
+    ASSERT_EQ(rbsetatt(db, record, attribute, count, bytes.data()), 0) << attribute;
+    if (count == 0) {
+      expected.erase(attribute);
+    } else {
+      expected[attribute] = bytes;
+    }
+  };
+  for (const Element& e : EveryTypeValues()) set(e.attribute, e.count, e.bytes);
+  const std::string eight(8 * 5, '\x5a');
+  const struct Step {
+    int attribute, count;
+    std::string bytes;
+  } steps[] = {
+      {3, 0, ""}, {7, 0, ""}, {1, 0, ""}, {12, 0, ""},         // down to a few
+      {7, 5, eight}, {1, 1, "\x7f"}, {3, 1, std::string("\x01\x02", 2)},  // and back
+      {9, 1, eight.substr(0, 8)}, {10, 3, "abc"}, {12, 1, std::string(8, '\x11')},
+  };
+  auto check = [&](short from, rbrecord* r, const char* when) {
+    for (const Element& e : EveryTypeValues()) {
+      int count = -1;
+      void* data = rbcopyatt(from, r, e.attribute, &count, nullptr, 0);
+      const auto it = expected.find(e.attribute);
+      if (it == expected.end()) {
+        EXPECT_EQ(data, nullptr) << when << ", attribute " << e.attribute;
+        continue;
+      }
+      ASSERT_NE(data, nullptr) << when << ", attribute " << e.attribute;
+      EXPECT_EQ(std::string(static_cast<char*>(data), it->second.size()), it->second) << when << ", attribute " << e.attribute;
+      rbreleaseatt(data);
+    }
+  };
+  for (const Step& step : steps) {
+    set(step.attribute, step.count, step.bytes);
+    check(db, record, ("after setting " + std::to_string(step.attribute)).c_str());
+  }
+  ASSERT_EQ(rbappendrec(db, record), 0);
+  rbreleaserec(record);
+  ASSERT_EQ(rbclosedatabase(db), 0);
+  db = rbopendatabase(dictionary.c_str(), Win("types.db").c_str(), 0);
+  ASSERT_GT(db, 0) << LastError();
+  ASSERT_EQ(rbbeginquickread(db), 0);
+  EXPECT_EQ(Walk(db, [&](rbrecord* r, int) { check(db, r, "read back"); }), 1);
+  EXPECT_EQ(rbclosedatabase(db), 0);
+}
+
 class CopyTest : public RecbaseTest {
  protected:
   void SetUp() override {
