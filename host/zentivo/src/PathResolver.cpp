@@ -369,6 +369,16 @@ bool PartPosition(Lookup& l, std::string& value) {
   const Part* part = l.NeedPart();
   return part != nullptr && (value = FormatPoint(part->position), true);
 }
+// The product of a placed component; empty texts (and 0) for any other part.
+template <std::string Part::*field>
+bool PartProductText(Lookup& l, std::string& value) {
+  const Part* part = l.NeedPart();
+  return part != nullptr && (value = part->*field, true);
+}
+bool PartProductSizeIndex(Lookup& l, std::string& value) {
+  const Part* part = l.NeedPart();
+  return part != nullptr && (value = std::to_string(part->sizeIndex), true);
+}
 bool PartInnerDiameter(Lookup& l, std::string& value) {
   const Part* part = l.NeedPart();
   return part != nullptr && (value = FormatNumber(part->innerDiameter), true);
@@ -451,6 +461,10 @@ constexpr Row kValues[] = {
     {"/part/package/partlist", PartPackageList},
     {"/part/position/wcs", PartPosition},
     {"/part/innerdiameter/mm", PartInnerDiameter},
+    {"/part/product/usercode", PartProductText<&Part::productUserCode>},
+    {"/part/product/productfamilykey", PartProductText<&Part::productFamilyKey>},
+    {"/part/product/productkey", PartProductText<&Part::productKey>},
+    {"/part/product/sizeindex", PartProductSizeIndex},
     {"/part/length/mm", PartLength},
     {"/part/watercontent/mm3", PartWaterContent},
     {"/part/connection[]/connectedto", PartConnectedTo},

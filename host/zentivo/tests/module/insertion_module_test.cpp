@@ -278,6 +278,11 @@ TEST_F(Insertion, SplitsThePipeAndConnectsTheComponentAsTheQueuedCommandAsks) {
       {C, "/part/system/id", "1"},
       {C, "/part/system/side", "Return"},
       {C, "/Part/WaterContent/mm3", "80000000"},
+      {C, "/Part/Product/Usercode", "VORN7"},
+      {C, "/Part/Product/ProductFamilyKey", "VX-EV-N"},
+      {C, "/Part/Product/SizeIndex", "3"},
+      {N, "/Part/Product/Usercode", ""},
+      {N, "/Part/Product/SizeIndex", "0"},
   };
   for (const auto& v : values) EXPECT_EQ(v.value, Att(v.part, v.path)) << v.part << " " << v.path;
   // 2 m of pipe of 20 mm and the vessel's 80 litres.
