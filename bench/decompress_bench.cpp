@@ -22,13 +22,12 @@
 #include "Util/FileUtils.h"
 
 #include "RunFolder.h"
+#include "ThroughputRace.h"
 
 namespace {
 
 const size_t kBytes = 200u * 1000 * 1000;
-const int kRuns = 3;
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Records like those of a product database: repetitive text with varying numbers, packed at
 // gzip's default level.
@@ -54,17 +53,6 @@ bool WritePacked(const std::string& path) {
   return gzclose(out) == Z_OK && ok;
 }
 
-bool SameFiles(const std::string& a, const std::string& b) {
-  std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
-  std::vector<char> x(1 << 20), y(1 << 20);
-  while (left && right) {
-    left.read(x.data(), static_cast<std::streamsize>(x.size()));
-    right.read(y.data(), static_cast<std::streamsize>(y.size()));
-    if (left.gcount() != right.gcount() || !std::equal(x.begin(), x.begin() + left.gcount(), y.begin())) return false;
-  }
-  return left.eof() && right.eof();
-}
-
 }  // namespace
 
 int main() {
@@ -88,39 +76,27 @@ int main() {
   const std::string gzipOut = run.path + "/gzip.qpd";
   const std::string ownOut = run.path + "/own.qpd";
   const std::string command = "gzip -dc '" + packed + "' > '" + gzipOut + "'";
-  int status = 0;
-  double bestGzip = 1e30, bestOwn = 1e30;
-  for (int r = 0; status == 0 && r < kRuns; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    const int gzip = std::system(command.c_str());
-    bestGzip = std::min(bestGzip, Seconds(std::chrono::steady_clock::now() - start));
-    std::error_code ignored;
-    if (gzip != 0 || std::filesystem::file_size(gzipOut, ignored) != kBytes) {
-      fprintf(stderr, "decompress_bench: gzip failed (status %d)\n", gzip);
-      status = 1;
-      break;
-    }
-
-    start = std::chrono::steady_clock::now();
-    const int result =
-        DecompressFile(win32p::ToWindowsPath(packed).c_str(), win32p::ToWindowsPath(ownOut).c_str());
-    bestOwn = std::min(bestOwn, Seconds(std::chrono::steady_clock::now() - start));
-    if (result != 0 || !SameFiles(gzipOut, ownOut)) {
-      fprintf(stderr, "decompress_bench: DecompressFile gave %d%s\n%s", result,
-              result == 0 ? " but other bytes" : "", printed.c_str());
-      status = 1;
-    }
-  }
-
-  if (status == 0) {
-    std::error_code ignored;
-    const double megabytes = double(kBytes) / 1e6;
-    printf("file:            %.0f MB packed into %.1f MB\n", megabytes,
-           double(std::filesystem::file_size(packed, ignored)) / 1e6);
-    printf("gzip -dc:        %.0f MB/s (%.3f s, best of %d)\n", megabytes / bestGzip, bestGzip, kRuns);
-    printf("DecompressFile:  %.0f MB/s (%.3f s, best of %d)\n", megabytes / bestOwn, bestOwn, kRuns);
-    printf("ratio:           %.2f (goal: at least 0.8)\n", bestGzip / bestOwn);
-  }
+  std::error_code ignored;
+  printf("file:           %.0f MB packed into %.1f MB\n", double(kBytes) / 1e6,
+         double(std::filesystem::file_size(packed, ignored)) / 1e6);
+  const int status = RunThroughputRace(
+      "decompress_bench", double(kBytes) / 1e6,
+      {"gzip -dc",
+       [&] {
+         const int gzip = std::system(command.c_str());
+         std::error_code sizeError;
+         if (gzip != 0 || std::filesystem::file_size(gzipOut, sizeError) != kBytes)
+           return "gzip failed (status " + std::to_string(gzip) + ")";
+         return std::string();
+       }},
+      {"DecompressFile", [&] {
+         printed.clear();
+         const int result =
+             DecompressFile(win32p::ToWindowsPath(packed).c_str(), win32p::ToWindowsPath(ownOut).c_str());
+         if (result != 0 || !SameFiles(gzipOut, ownOut))
+           return "DecompressFile gave " + std::to_string(result) + (result == 0 ? " but other bytes\n" : "\n") + printed;
+         return std::string();
+       }});
   arxp::Stop();
   return status;
 }

@@ -21,13 +21,12 @@
 #include "Util/FileUtils.h"
 
 #include "RunFolder.h"
+#include "ThroughputRace.h"
 
 namespace {
 
 const size_t kBytes = 200u * 1000 * 1000;
-const int kRuns = 3;
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // Incompressible-looking bytes, so that no layer can take a short cut.
 bool WriteSource(const std::string& path) {
@@ -46,17 +45,6 @@ bool WriteSource(const std::string& path) {
     written += n;
   }
   return static_cast<bool>(out);
-}
-
-bool SameFiles(const std::string& a, const std::string& b) {
-  std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
-  std::vector<char> x(1 << 20), y(1 << 20);
-  while (left && right) {
-    left.read(x.data(), static_cast<std::streamsize>(x.size()));
-    right.read(y.data(), static_cast<std::streamsize>(y.size()));
-    if (left.gcount() != right.gcount() || !std::equal(x.begin(), x.begin() + left.gcount(), y.begin())) return false;
-  }
-  return left.eof() && right.eof();
 }
 
 }  // namespace
@@ -91,35 +79,22 @@ int main() {
   const std::string curlTarget = run.path + "/curl.bin";
   const std::string ownTarget = run.path + "/own.bin";
   const std::string command = "curl -s -o '" + curlTarget + "' '" + url + "'";
-  int status = 0;
-  double bestCurl = 1e30, bestOwn = 1e30;
-  for (int r = 0; status == 0 && r < kRuns; ++r) {
-    auto start = std::chrono::steady_clock::now();
-    const int curl = std::system(command.c_str());
-    bestCurl = std::min(bestCurl, Seconds(std::chrono::steady_clock::now() - start));
-    if (curl != 0 || !SameFiles(source, curlTarget)) {
-      fprintf(stderr, "download_bench: curl failed (status %d)\n", curl);
-      status = 1;
-      break;
-    }
-
-    start = std::chrono::steady_clock::now();
-    const int result = DownloadFile(url.c_str(), win32p::ToWindowsPath(ownTarget).c_str());
-    bestOwn = std::min(bestOwn, Seconds(std::chrono::steady_clock::now() - start));
-    if (result != 1 || !SameFiles(source, ownTarget)) {
-      fprintf(stderr, "download_bench: DownloadFile gave %d%s\n%s", result,
-              result == 1 ? " but other bytes" : "", printed.c_str());
-      status = 1;
-    }
-  }
-
-  if (status == 0) {
-    const double megabytes = double(kBytes) / 1e6;
-    printf("file:          %.0f MB from %s\n", megabytes, url.c_str());
-    printf("curl:          %.0f MB/s (%.3f s, best of %d)\n", megabytes / bestCurl, bestCurl, kRuns);
-    printf("DownloadFile:  %.0f MB/s (%.3f s, best of %d)\n", megabytes / bestOwn, bestOwn, kRuns);
-    printf("ratio:         %.2f (goal: at least 0.8)\n", bestCurl / bestOwn);
-  }
+  printf("file:           %.0f MB from %s\n", double(kBytes) / 1e6, url.c_str());
+  const int status = RunThroughputRace(
+      "download_bench", double(kBytes) / 1e6,
+      {"curl",
+       [&] {
+         const int curl = std::system(command.c_str());
+         if (curl != 0 || !SameFiles(source, curlTarget)) return "curl failed (status " + std::to_string(curl) + ")";
+         return std::string();
+       }},
+      {"DownloadFile", [&] {
+         printed.clear();
+         const int result = DownloadFile(url.c_str(), win32p::ToWindowsPath(ownTarget).c_str());
+         if (result != 1 || !SameFiles(source, ownTarget))
+           return "DownloadFile gave " + std::to_string(result) + (result == 1 ? " but other bytes\n" : "\n") + printed;
+         return std::string();
+       }});
   arxp::Stop();
   return status;
 }
