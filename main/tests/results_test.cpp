@@ -20,6 +20,7 @@
 #include "HostFixture.h"
 #include "Util/FileUtils.h"
 #include "ZV_Conn.h"
+#include "GzipText.h"
 
 #ifdef VORN_HAVE_LOOPSERVE
 #include <LoopServer.h>
@@ -47,20 +48,6 @@ std::string ReadUnix(const std::string& path) {
 void WriteUnix(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Gzip(const std::string& data) {
-  z_stream stream = {};
-  EXPECT_EQ(Z_OK, deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY));
-  std::string out(deflateBound(&stream, data.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(Z_STREAM_END, deflate(&stream, Z_FINISH));
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
 }
 
 std::string Records(const char* kind, size_t size) {
