@@ -4,26 +4,12 @@
 
 #include <string>
 
+#include "ToolRun.h"
 #include "recbase_fixture.h"
 
 namespace {
 
-struct DumpRun {
-  std::string output;
-  int status;
-};
-
-DumpRun RunDump(const std::string& arguments) {
-  DumpRun run{"", -1};
-  FILE* pipe = popen((std::string(RBDUMP_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ToolRun RunDump(const std::string& arguments) { return RunTool(RBDUMP_PATH, arguments); }
 
 TEST_F(RecbaseTest, RbdumpPrintsEachRecordsAttributes) {
   short db = rbcreatedatabase(CalculationDictionary().c_str(), Win("calc.duc").c_str());
@@ -41,7 +27,7 @@ TEST_F(RecbaseTest, RbdumpPrintsEachRecordsAttributes) {
   ASSERT_EQ(rbclosedatabase(db), 0);
 
   const std::string dictionary = RECBASE_DICTIONARY;
-  DumpRun run = RunDump(dictionary + " " + Unix("calc.duc"));
+  ToolRun run = RunDump(dictionary + " " + Unix("calc.duc"));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output,
             "record 1: 1001 part_id=\"P-17\"; 1102 floor=2; 1611 position=1000, 2000.5, -3\n"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolRun.h"
 #include "recbase.h"
 
 namespace fs = std::filesystem;
@@ -40,22 +41,7 @@ const char kCatalogue[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </catalogue>
 )";
 
-struct ToolRun {
-  std::string output;  // standard output and standard error
-  int status;          // exit status, -1 when the tool did not exit by itself
-};
-
-ToolRun RunTool(const std::string& arguments) {
-  ToolRun run{"", -1};
-  FILE* pipe = popen((std::string(MKPRODUCTDB_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+ToolRun RunTool(const std::string& arguments) { return ::RunTool(MKPRODUCTDB_PATH, arguments); }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
