@@ -201,6 +201,11 @@ void FakeZentivoServer::Publish() {
                                              ACTIVEOBJECT_WEAK, &applicationRegistration)));
 }
 
+void FakeZentivoServer::Unregister() {
+  for (const char* progId : {ZENTCOMSRV_PROGID_DRAWING, ZENTCOMSRV_PROGID_ZENTIVO})
+    RegDeleteTreeA(HKEY_CURRENT_USER, (std::string("Software\\Classes\\") + progId).c_str());
+}
+
 void FakeZentivoServer::Unpublish() {
   if (drawingRegistration != 0) RevokeActiveObject(drawingRegistration, nullptr);
   if (applicationRegistration != 0) RevokeActiveObject(applicationRegistration, nullptr);

@@ -40,6 +40,8 @@ class FakeZentivoServer {
   // holds no reference, so the counts below are the clients' alone).
   void Publish();
   void Unpublish();
+  // Removes both programmatic ids from HKEY_CURRENT_USER\Software\Classes, as if never registered.
+  static void Unregister();
 
   // An attribute answer; paths that were not scripted answer status 5, "no attribute <path>".
   void SetAttribute(const std::string& part, const std::string& path, const std::string& value);

@@ -45,6 +45,7 @@ TEST_F(Binding, FailsWithTheMissingPieceAndHoldsNothing) {
   };
   for (const auto& c : cases) {
     server.reset(new FakeZentivoServer);
+    FakeZentivoServer::Unregister();  // nothing left from an earlier test of the process
     if (c.setUp) c.setUp(*server);
     EXPECT_EQ(c.error, BindError()) << c.what;
     EXPECT_EQ(0, server->OutstandingReferences()) << c.what;
