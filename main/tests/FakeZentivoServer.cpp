@@ -40,6 +40,22 @@ class Counted {
   LONG refs = 0;
 };
 
+// The counted references and the unused IDispatch methods of both fake objects.
+template <typename Interface>
+class FakeObject : public Interface {
+ public:
+  STDMETHODIMP_(ULONG) AddRef() override { return count.Add(); }
+  STDMETHODIMP_(ULONG) Release() override { return count.Drop(); }
+  STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+
+  Counted count;
+};
+
 }  // namespace
 
 BSTR FakeBstr(const std::string& text) {
@@ -59,7 +75,7 @@ std::string FakeText(BSTR text) {
   return out;
 }
 
-class FakeZentivoServer::DrawingObject final : public IDrawing {
+class FakeZentivoServer::DrawingObject final : public FakeObject<IDrawing> {
  public:
   explicit DrawingObject(FakeZentivoServer& owner) : server(owner) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
@@ -72,20 +88,11 @@ class FakeZentivoServer::DrawingObject final : public IDrawing {
     *ppv = nullptr;
     return E_NOINTERFACE;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return count.Add(); }
-  STDMETHODIMP_(ULONG) Release() override { return count.Drop(); }
-  STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
-  }
 
   FakeZentivoServer& server;
-  Counted count;
 };
 
-class FakeZentivoServer::ApplicationObject final : public IZentivoLatest {
+class FakeZentivoServer::ApplicationObject final : public FakeObject<IZentivoLatest> {
  public:
   explicit ApplicationObject(FakeZentivoServer& owner) : server(owner) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
@@ -101,14 +108,6 @@ class FakeZentivoServer::ApplicationObject final : public IZentivoLatest {
     *ppv = static_cast<IZentivoLatest*>(this);
     AddRef();
     return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return count.Add(); }
-  STDMETHODIMP_(ULONG) Release() override { return count.Drop(); }
-  STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
   }
 
   STDMETHODIMP getVersion(LONG* version) override {
@@ -169,7 +168,6 @@ class FakeZentivoServer::ApplicationObject final : public IZentivoLatest {
   STDMETHODIMP calculate(BSTR, LONG*) override { return E_NOTIMPL; }
 
   FakeZentivoServer& server;
-  Counted count;
 };
 
 FakeZentivoServer::FakeZentivoServer()

@@ -211,21 +211,13 @@ int acedGetKword(const ACHAR* prompt, ACHAR* result, size_t bufLen) {
     return RTERROR;
   }
   result[0] = 0;
-  GetState get = TakeInitGet();
-  for (;;) {
-    std::u16string answer;
-    if (!ReadOne(prompt, answer, true)) return RTCAN;
-    if (answer.empty()) {
-      if (get.flags & RSG_NONULL) continue;
-      return RTNONE;
-    }
-    std::u16string keyword = MatchKeyword(get, answer);
-    if (!keyword.empty()) {
-      State().lastKeyword = keyword;
-      return arxi::CopyOut(keyword, result, bufLen) ? RTNORM : RTINPUTTRUNCATED;
-    }
+  // Only keywords pass: every other answer is asked again.
+  const int rc = GetValue(prompt, [](const std::u16string&, int, bool) {
     Say(u"Invalid option keyword.");
-  }
+    return 0;
+  });
+  if (rc != RTKWORD) return rc;
+  return arxi::CopyOut(State().lastKeyword, result, bufLen) ? RTNORM : RTINPUTTRUNCATED;
 }
 
 int acedGetInput(ACHAR* str) { return acedGetInput(str, 132); }

@@ -378,19 +378,27 @@ LONG RegViewDeleteValue(const RegKey& key, const std::string& name) {
   return ERROR_FILE_NOT_FOUND;
 }
 
+// The places of the merged key `parts` below the merged key `base`, once `base` itself is found.
+// The merged root itself is refused when `refuseRoot`.
+static LONG ClassesTargetPlaces(const RegKey& base, const std::vector<std::string>& parts, bool refuseRoot,
+                                std::vector<Place>& places) {
+  LONG rc = Places(base, places);
+  if (rc != ERROR_SUCCESS) return rc;
+  RegKey target;
+  target.root = base.root;
+  target.hive = base.hive;
+  target.machine = base.machine;
+  target.classesPath = Joined(base.classesPath, parts);
+  if (refuseRoot && target.classesPath.empty()) return ERROR_ACCESS_DENIED;
+  rc = Places(target, places);
+  if (rc == ERROR_KEY_DELETED) return parts.empty() ? rc : ERROR_FILE_NOT_FOUND;
+  return rc;
+}
+
 LONG RegViewDeleteKey(const RegKey& base, const std::vector<std::string>& parts) {
   if (IsClasses(base)) {
     std::vector<Place> places;
-    LONG rc = Places(base, places);
-    if (rc != ERROR_SUCCESS) return rc;
-    RegKey target;
-    target.root = base.root;
-    target.hive = base.hive;
-    target.machine = base.machine;
-    target.classesPath = Joined(base.classesPath, parts);
-    if (target.classesPath.empty()) return ERROR_ACCESS_DENIED;
-    rc = Places(target, places);
-    if (rc == ERROR_KEY_DELETED) return parts.empty() ? rc : ERROR_FILE_NOT_FOUND;
+    LONG rc = ClassesTargetPlaces(base, parts, true, places);
     if (rc != ERROR_SUCCESS) return rc;
     std::vector<RegKeyRow> subkeys;
     rc = MergedSubkeys(places, subkeys);
@@ -416,16 +424,7 @@ LONG RegViewDeleteTree(const RegKey& base, const std::vector<std::string>& parts
   bool removeKey = !parts.empty() || includingBase;
   if (IsClasses(base)) {
     std::vector<Place> places;
-    LONG rc = Places(base, places);
-    if (rc != ERROR_SUCCESS) return rc;
-    RegKey target;
-    target.root = base.root;
-    target.hive = base.hive;
-    target.machine = base.machine;
-    target.classesPath = Joined(base.classesPath, parts);
-    if (removeKey && target.classesPath.empty()) return ERROR_ACCESS_DENIED;
-    rc = Places(target, places);
-    if (rc == ERROR_KEY_DELETED) return parts.empty() ? rc : ERROR_FILE_NOT_FOUND;
+    LONG rc = ClassesTargetPlaces(base, parts, removeKey, places);
     if (rc != ERROR_SUCCESS) return rc;
     for (const Place& place : places) {
       rc = OnPlace(place, true, [&] {

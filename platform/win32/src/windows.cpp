@@ -730,6 +730,18 @@ LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARA
 // Window data
 // =============================================================================================
 
+// The window's extra bytes at `index` as a T: read into `value`, then replaced by `*newValue`
+// when one is given. False when the field does not lie within the extra bytes.
+namespace {
+template <typename T>
+bool ExtraField(Window* w, int index, T& value, const T* newValue = nullptr) {
+  if (index < 0 || static_cast<size_t>(index) + sizeof(T) > w->extra.size()) return false;
+  std::memcpy(&value, w->extra.data() + index, sizeof(T));
+  if (newValue != nullptr) std::memcpy(w->extra.data() + index, newValue, sizeof(T));
+  return true;
+}
+}  // namespace
+
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
   Lock lock(T().mutex);
   Window* w = GetOrFail(hWnd);
@@ -745,11 +757,8 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
     case GWLP_USERDATA: return w->userData;
     default: break;
   }
-  if (nIndex >= 0 && static_cast<size_t>(nIndex) + sizeof(LONG_PTR) <= w->extra.size()) {
-    LONG_PTR value;
-    std::memcpy(&value, w->extra.data() + nIndex, sizeof(value));
-    return value;
-  }
+  LONG_PTR value;
+  if (ExtraField(w, nIndex, value)) return value;
   SetLastError(ERROR_INVALID_INDEX);
   return 0;
 }
@@ -804,11 +813,7 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         w->userData = dwNewLong;
         return old;
       default:
-        if (nIndex >= 0 && static_cast<size_t>(nIndex) + sizeof(LONG_PTR) <= w->extra.size()) {
-          std::memcpy(&old, w->extra.data() + nIndex, sizeof(old));
-          std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof(dwNewLong));
-          return old;
-        }
+        if (ExtraField(w, nIndex, old, &dwNewLong)) return old;
         SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
@@ -829,11 +834,8 @@ LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
   Lock lock(T().mutex);
   Window* w = GetOrFail(hWnd);
   if (!w) return 0;
-  if (nIndex >= 0 && static_cast<size_t>(nIndex) + sizeof(LONG) <= w->extra.size()) {
-    LONG value;
-    std::memcpy(&value, w->extra.data() + nIndex, sizeof(value));
-    return value;
-  }
+  LONG value;
+  if (ExtraField(w, nIndex, value)) return value;
   // Pointer-sized fields need GetWindowLongPtr on 64-bit Windows.
   SetLastError(ERROR_INVALID_INDEX);
   return 0;
@@ -852,12 +854,8 @@ LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
   Lock lock(T().mutex);
   Window* w = GetOrFail(hWnd);
   if (!w) return 0;
-  if (nIndex >= 0 && static_cast<size_t>(nIndex) + sizeof(LONG) <= w->extra.size()) {
-    LONG old;
-    std::memcpy(&old, w->extra.data() + nIndex, sizeof(old));
-    std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof(dwNewLong));
-    return old;
-  }
+  LONG old;
+  if (ExtraField(w, nIndex, old, &dwNewLong)) return old;
   SetLastError(ERROR_INVALID_INDEX);
   return 0;
 }
