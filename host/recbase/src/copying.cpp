@@ -76,11 +76,8 @@ RECBASE_COLD void* CopyRarely(short database, const rbrecord* record, int attrib
   if (count) *count = 0;
   const Database* db = FindDatabase(database);
   if (!db) return nullptr;
-  const rbrecord* live = LiveRecord(record);
-  if (!live || live->database != database) {
-    return Fail(RB_ERR_HANDLE, "The record given is not a live record of the database " + db->path + ".",
-                static_cast<void*>(nullptr));
-  }
+  const rbrecord* live = RecordOf(*db, record);
+  if (!live) return nullptr;
   const rbrecord::Value* value = live->Find(attribute);
   if (!value) return nullptr;
   size_t size = value->Size();

@@ -46,14 +46,10 @@ int rbformatatt(short database, rbrecord* record, int attribute, char* text, int
   CopyOut("", text, textSize);
   Database* db = FindDatabase(database);
   if (!db) return LastErrorCode();
-  record = LiveRecord(record);
-  if (!record || record->database != database) {
-    return SetError(RB_ERR_HANDLE, "The record given is not a live record of the database " + db->path + ".");
-  }
-  const Attribute* described = db->dictionary->Find(attribute);
-  if (!described) {
-    return SetError(RB_ERR_DICTIONARY, "The dictionary of " + db->path + " has no attribute " + std::to_string(attribute) + ".");
-  }
+  record = RecordOf(*db, record);
+  if (!record) return LastErrorCode();
+  const Attribute* described = DescribedAttribute(*db, attribute);
+  if (!described) return LastErrorCode();
   const rbrecord::Value* value = record->Find(attribute);
   if (!value) return 0;
   const std::string formatted = FormatValues(*described, record->Bytes(*value), value->count);

@@ -46,6 +46,20 @@ int SetError(int code, const std::string& sentence) {
   return code;
 }
 
+rbrecord* RecordOf(const Database& db, const rbrecord* p) {
+  rbrecord* record = LiveRecord(p);
+  if (record && record->database == db.handle) return record;
+  SetError(RB_ERR_HANDLE, "The record given is not a live record of the database " + db.path + ".");
+  return nullptr;
+}
+
+const Attribute* DescribedAttribute(const Database& db, int number) {
+  const Attribute* attribute = db.dictionary->Find(number);
+  if (!attribute)
+    SetError(RB_ERR_DICTIONARY, "The dictionary of " + db.path + " has no attribute " + std::to_string(number) + ".");
+  return attribute;
+}
+
 }  // namespace recbase
 
 using namespace recbase;

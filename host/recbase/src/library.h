@@ -117,6 +117,10 @@ inline rbrecord* NewRecord(short database) {
 }
 // The live record at `p`, or null.
 inline rbrecord* LiveRecord(const rbrecord* p) { return g_state.records.Live(p); }
+// The live record at `p` of the database `db`, or null with RB_ERR_HANDLE as the last error.
+rbrecord* RecordOf(const Database& db, const rbrecord* p);
+// The attribute `number` as `db`'s dictionary describes it, or null with RB_ERR_DICTIONARY.
+const Attribute* DescribedAttribute(const Database& db, int number);
 // Ends a live record; false when it is not one.
 inline bool ReleaseRecord(const rbrecord* record) { return g_state.records.Release(record); }
 template <typename F>

@@ -112,14 +112,10 @@ int rbsetatt(short database, rbrecord* record, int attribute, int count, const v
   ClearError();
   Database* db = FindDatabase(database);
   if (!db) return LastErrorCode();
-  record = LiveRecord(record);
-  if (!record || record->database != database) {
-    return SetError(RB_ERR_HANDLE, "The record given is not a live record of the database " + db->path + ".");
-  }
-  const Attribute* described = db->dictionary->Find(attribute);
-  if (!described) {
-    return SetError(RB_ERR_DICTIONARY, "The dictionary of " + db->path + " has no attribute " + std::to_string(attribute) + ".");
-  }
+  record = RecordOf(*db, record);
+  if (!record) return LastErrorCode();
+  const Attribute* described = DescribedAttribute(*db, attribute);
+  if (!described) return LastErrorCode();
   if (count < 0 || (count > 0 && !data)) {
     return SetError(RB_ERR_ARGUMENT, "Attribute " + std::to_string(attribute) + " cannot take " + std::to_string(count) +
                                          (data ? " elements." : " elements from no data."));
