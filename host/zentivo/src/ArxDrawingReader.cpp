@@ -17,27 +17,43 @@
 
 namespace zent {
 
+Point3 FromGe(const AcGePoint3d& p) { return {p.x, p.y, p.z}; }
+
+bool ReadPipePath(AcDbEntity* entity, PipePath& path, bool& closed) {
+  closed = false;
+  path = PipePath();
+  if (AcDbLine* line = AcDbLine::cast(entity)) {
+    path.vertices = {FromGe(line->startPoint()), FromGe(line->endPoint())};
+    path.bulges = {0.0, 0.0};
+    return true;
+  }
+  AcDbPolyline* polyline = AcDbPolyline::cast(entity);
+  if (polyline == nullptr) return false;
+  closed = polyline->isClosed();
+  for (unsigned int i = 0; i < polyline->numVerts(); ++i) {
+    AcGePoint3d point;
+    double bulge = 0.0;
+    polyline->getPointAt(i, point);
+    polyline->getBulgeAt(i, bulge);
+    path.vertices.push_back(FromGe(point));
+    path.bulges.push_back(bulge);
+  }
+  return true;
+}
+
 namespace {
 
 std::string Narrow(const ACHAR* text) { return WideToAnsi(reinterpret_cast<const WCHAR*>(text)); }
 
-Point3 FromGe(const AcGePoint3d& p) { return {p.x, p.y, p.z}; }
-
 void ReadGeometry(AcDbEntity* entity, EntitySnapshot& snapshot) {
-  if (AcDbLine* line = AcDbLine::cast(entity)) {
-    snapshot.kind = EntityKind::kLine;
-    snapshot.vertices = {FromGe(line->startPoint()), FromGe(line->endPoint())};
-  } else if (AcDbPolyline* polyline = AcDbPolyline::cast(entity)) {
-    snapshot.kind = EntityKind::kPolyline;
-    snapshot.closed = polyline->isClosed();
-    for (unsigned int i = 0; i < polyline->numVerts(); ++i) {
-      AcGePoint3d point;
-      double bulge = 0.0;
-      polyline->getPointAt(i, point);
-      polyline->getBulgeAt(i, bulge);
-      snapshot.vertices.push_back(FromGe(point));
-      snapshot.bulges.push_back(bulge);
-    }
+  PipePath path;
+  bool closed = false;
+  if (ReadPipePath(entity, path, closed)) {
+    const bool line = AcDbLine::cast(entity) != nullptr;
+    snapshot.kind = line ? EntityKind::kLine : EntityKind::kPolyline;
+    snapshot.closed = closed;
+    snapshot.vertices = std::move(path.vertices);
+    if (!line) snapshot.bulges = std::move(path.bulges);  // a line's snapshot carries none
   } else if (AcDbCircle* circle = AcDbCircle::cast(entity)) {
     snapshot.kind = EntityKind::kCircle;
     snapshot.vertices = {FromGe(circle->center())};

@@ -2,9 +2,12 @@
 // the open drawing, and side databases (readDxfFile) for the other drawings of the project.
 #pragma once
 
+#include "PipeSplit.h"
 #include "ZentivoHost.h"
 
 class AcDbDatabase;
+class AcDbEntity;
+class AcGePoint3d;
 
 namespace zent {
 
@@ -18,5 +21,10 @@ class ArxDrawingReader : public DrawingProvider {
 // The entities of model space that carry the HVAC application's data, with the file name and
 // the project name of the database.
 bool SnapshotOfDatabase(AcDbDatabase* database, DrawingSnapshot& snapshot, std::string& error);
+
+Point3 FromGe(const AcGePoint3d& point);
+// A line's two ends or a polyline's vertices with their bulges (0 for a line), and whether the
+// polyline is closed; false for any other entity.
+bool ReadPipePath(AcDbEntity* entity, PipePath& path, bool& closed);
 
 }  // namespace zent

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ArxDrawingReader.h"
 #include "ArxXData.h"
 #include "ComponentInsertion.h"
 #include "PipeSplit.h"
@@ -80,31 +81,7 @@ bool AskRotation(double& degrees) {
   return true;
 }
 
-Point3 Of(const AcGePoint3d& p) { return {p.x, p.y, p.z}; }
 AcGePoint3d Ge(const Point3& p) { return AcGePoint3d(p.x, p.y, p.z); }
-
-// The pipe entity's path; false for an entity that is no line or polyline.
-bool PathOf(AcDbEntity* entity, PipePath& path, bool& closed) {
-  closed = false;
-  path = PipePath();
-  if (AcDbLine* line = AcDbLine::cast(entity)) {
-    path.vertices = {Of(line->startPoint()), Of(line->endPoint())};
-    path.bulges = {0.0, 0.0};
-    return true;
-  }
-  AcDbPolyline* polyline = AcDbPolyline::cast(entity);
-  if (polyline == nullptr) return false;
-  closed = polyline->isClosed();
-  for (unsigned int i = 0; i < polyline->numVerts(); ++i) {
-    AcGePoint3d point;
-    double bulge = 0.0;
-    polyline->getPointAt(i, point);
-    polyline->getBulgeAt(i, bulge);
-    path.vertices.push_back(Of(point));
-    path.bulges.push_back(bulge);
-  }
-  return true;
-}
 
 // Gives the pipe entity the path (a piece of its old one).
 Acad::ErrorStatus SetPath(AcDbEntity* entity, const PipePath& path) {
@@ -146,15 +123,15 @@ double PickDistance(AcDbEntity* entity, const Point3& pick) {
   bool closed = false;
   PipePoint at;
   double distance = 0.0;
-  if (PathOf(entity, path, closed)) return NearestOnPipe(path, pick, at, &distance) ? distance : 0.0;
+  if (ReadPipePath(entity, path, closed)) return NearestOnPipe(path, pick, at, &distance) ? distance : 0.0;
   Point3 position;
   if (AcDbCircle* circle = AcDbCircle::cast(entity)) {
-    const Point3 centre = Of(circle->center());
+    const Point3 centre = FromGe(circle->center());
     return std::fabs(std::hypot(pick.x - centre.x, pick.y - centre.y) - circle->radius());
   }
-  if (AcDbPoint* point = AcDbPoint::cast(entity)) position = Of(point->position());
-  else if (AcDbText* text = AcDbText::cast(entity)) position = Of(text->position());
-  else if (AcDbBlockReference* reference = AcDbBlockReference::cast(entity)) position = Of(reference->position());
+  if (AcDbPoint* point = AcDbPoint::cast(entity)) position = FromGe(point->position());
+  else if (AcDbText* text = AcDbText::cast(entity)) position = FromGe(text->position());
+  else if (AcDbBlockReference* reference = AcDbBlockReference::cast(entity)) position = FromGe(reference->position());
   else return 0.0;
   return std::hypot(pick.x - position.x, pick.y - position.y);
 }
@@ -178,7 +155,7 @@ std::uint64_t ChoosePipe(ZentivoHost& host, AcDbDatabase* db, std::uint64_t pick
     bool closed = false;
     PipePoint at;
     double distance = HUGE_VAL;
-    const bool usable = PathOf(pipe, path, closed) && !closed && NearestOnPipe(path, pick, at, &distance) &&
+    const bool usable = ReadPipePath(pipe, path, closed) && !closed && NearestOnPipe(path, pick, at, &distance) &&
                         distance <= reach && InsideSpan(at);
     pipe->close();
     if (!usable || best == picked) return;
@@ -214,7 +191,7 @@ class Placement {
     const Part* part = m_host.Workspace().drawing().FindPart(pipeHandle);
     PipePath path;
     bool closed = false;
-    const bool shaped = PathOf(pipe, path, closed);
+    const bool shaped = ReadPipePath(pipe, path, closed);
     if (!CheckPipe(part, pipeHandle, closed, error)) return false;
     if (!shaped) {
       error = "The pipe " + FormatHandle(pipeHandle) + " is neither a line nor a polyline, so it cannot be split.";
