@@ -16,23 +16,11 @@
 #include <dbmain.h>
 #include <rxregsvc.h>
 #include <win32personality.h>
+#include "ModuleTestSupport.h"
 
 namespace {
 
 using namespace ZENTCOMSRVLib;
-
-std::string ModulePath() {
-  const char* build = getenv("VORN_BUILD_DIR");
-  return std::string(build != nullptr ? build : ".") + "/host/Zentivo.arx";
-}
-
-struct Bstr {
-  explicit Bstr(const char16_t* text) : value(SysAllocString(reinterpret_cast<const OLECHAR*>(text))) {}
-  Bstr() = default;
-  ~Bstr() { SysFreeString(value); }
-  std::string Text() const { return value != nullptr ? win32p::WideToUtf8(reinterpret_cast<const char16_t*>(value)) : ""; }
-  BSTR value = nullptr;
-};
 
 void SetSetting(const char* name, DWORD value) {
   HKEY key = nullptr;

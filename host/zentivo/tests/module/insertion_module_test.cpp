@@ -24,26 +24,11 @@
 #include <win32personality.h>
 
 #include "ProductFixture.h"
+#include "ModuleTestSupport.h"
 
 namespace {
 
 using namespace ZENTCOMSRVLib;
-
-std::string ModulePath() {
-  const char* build = getenv("VORN_BUILD_DIR");
-  return std::string(build != nullptr ? build : ".") + "/host/Zentivo.arx";
-}
-
-struct Bstr {
-  explicit Bstr(const std::string& text)
-      : value(SysAllocString(reinterpret_cast<const OLECHAR*>(win32p::Utf8ToWide(text).c_str()))) {}
-  Bstr() = default;
-  ~Bstr() { SysFreeString(value); }
-  std::string Text() const {
-    return value != nullptr ? win32p::WideToUtf8(reinterpret_cast<const char16_t*>(value)) : "";
-  }
-  BSTR value = nullptr;
-};
 
 std::u16string Wide(const std::string& text) { return win32p::Utf8ToWide(text); }
 

@@ -21,23 +21,11 @@
 #include <dbapserv.h>
 #include <dbmain.h>
 #include <win32personality.h>
+#include "ModuleTestSupport.h"
 
 namespace {
 
 using namespace ZENTCOMSRVLib;
-
-std::string BuildDir() {
-  const char* build = getenv("VORN_BUILD_DIR");
-  return build != nullptr ? build : ".";
-}
-
-struct Bstr {
-  explicit Bstr(const std::string& text) : value(SysAllocString(reinterpret_cast<const OLECHAR*>(win32p::Utf8ToWide(text).c_str()))) {}
-  Bstr() = default;
-  ~Bstr() { SysFreeString(value); }
-  std::string Text() const { return value != nullptr ? win32p::WideToUtf8(reinterpret_cast<const char16_t*>(value)) : ""; }
-  BSTR value = nullptr;
-};
 
 // The reading interface of the record database, as the plug-in's loader gets it.
 struct Recbase {
