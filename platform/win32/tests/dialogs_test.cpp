@@ -10,6 +10,7 @@
 
 #include "dialogfixture_res.h"
 #include "scratch_prefix.h"
+#include "scripted_console.h"
 #include "win32personality.h"
 #include "win32restable.h"
 #include "windows.h"
@@ -17,23 +18,6 @@
 namespace {
 
 std::string FixturePath() { return std::string(DIALOGFIXTURE_DIR) + "/DialogFixture.dll"; }
-
-// A CAD command line with scripted input and captured output.
-struct ScriptedConsole {
-  std::deque<std::string> input;
-  std::string output;
-  int reads = 0;
-
-  static void Write(const char* utf8, void* context) { static_cast<ScriptedConsole*>(context)->output += utf8; }
-  static bool ReadLine(std::string& line, void* context) {
-    auto* console = static_cast<ScriptedConsole*>(context);
-    ++console->reads;
-    if (console->input.empty()) return false;
-    line = console->input.front();
-    console->input.pop_front();
-    return true;
-  }
-};
 
 // What the test dialog procedure saw and answered.
 struct Probe {

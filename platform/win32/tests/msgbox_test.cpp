@@ -5,29 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "scripted_console.h"
 #include "win32personality.h"
 #include "windows.h"
 
 namespace {
-
-// A CAD command line with scripted input and captured output.
-struct ScriptedConsole {
-  std::deque<std::string> input;
-  std::string output;
-  int reads = 0;
-
-  static void Write(const char* utf8, void* context) {
-    static_cast<ScriptedConsole*>(context)->output += utf8;
-  }
-  static bool ReadLine(std::string& line, void* context) {
-    auto* console = static_cast<ScriptedConsole*>(context);
-    ++console->reads;
-    if (console->input.empty()) return false;
-    line = console->input.front();
-    console->input.pop_front();
-    return true;
-  }
-};
 
 class MessageBoxTest : public ::testing::Test {
  protected:
