@@ -9,12 +9,8 @@ trap 'rm -rf "$work"' EXIT
 export WIN32_PREFIX="$work/prefix"
 unset TMP TEMP
 transcript="$work/transcript.txt"
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=../support/transcript_checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/transcript_checks.sh"
 
 # run SCRIPT_TEXT [cadhost arguments...]: runs with the script and no terminal; keeps the exit code.
 run() {
@@ -36,8 +32,6 @@ expect_transcript() {
   fi
 }
 
-expect_text() { grep -qF -- "$1" "$transcript" || fail "transcript lacks: $1"; }
-expect_no_text() { if grep -qF -- "$1" "$transcript"; then fail "transcript holds: $1"; fi; }
 
 windows() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 
@@ -221,11 +215,4 @@ Command: QUIT
     ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-  echo "--- transcript ---"
-  cat "$transcript" 2>/dev/null || true
-  echo "--- stderr ---"
-  cat "$work/stderr.txt" 2>/dev/null || true
-  exit 1
-fi
-echo "ok"
+finish

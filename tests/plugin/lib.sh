@@ -10,7 +10,8 @@ trap 'rm -rf "$work"' EXIT
 export WIN32_PREFIX="$work/prefix"
 unset TMP TEMP
 transcript="$work/transcript.txt"
-failures=0
+# shellcheck source=../support/transcript_checks.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/transcript_checks.sh"
 
 # run_cad SCRIPT_TEXT [cadhost arguments...]
 run_cad() {
@@ -21,45 +22,9 @@ run_cad() {
     echo "cadhost exited with $?"; cat "$work/stderr.txt"; failures=$((failures + 1)); }
 }
 
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-expect_text() {
-  grep -qF -- "$1" "$transcript" || fail "transcript lacks: $1"
-}
-
-expect_no_text() {
-  if grep -qF -- "$1" "$transcript"; then fail "transcript holds: $1"; fi
-}
-
-# expect_in_order TEXT... : each text appears, after the one before it.
-expect_in_order() {
-  local rest
-  rest="$(cat "$transcript")"
-  for t in "$@"; do
-    case "$rest" in
-      *"$t"*) rest="${rest#*"$t"}" ;;
-      *) fail "transcript lacks, in order: $t"; return ;;
-    esac
-  done
-}
-
 # The Windows form of a Unix path, upper-cased as the loader prints it.
 windows_upper() {
   printf 'Z:%s' "$1" | tr '/' '\\' | tr '[:lower:]' '[:upper:]'
-}
-
-finish() {
-  if [ "$failures" -ne 0 ]; then
-    echo "--- transcript ---"
-    cat "$transcript" 2>/dev/null || true
-    echo "--- stderr ---"
-    cat "$work/stderr.txt" 2>/dev/null || true
-    exit 1
-  fi
-  echo "ok"
 }
 
 # A plug-in folder of our own: copies of the modules from the build tree, except the names given.
