@@ -52,6 +52,18 @@ __attribute__((visibility("default"))) const ConsoleHost& GetConsoleHost();
 // end, for a name that this build does not provide. The console back end is the default.
 __attribute__((visibility("default"))) bool SetUiBackend(const char* name);
 
+// An action line verb that a module adds to the action lines of running modal dialogs (the web
+// browser adds "browser"); the handler gets the dialog and the rest of the line, trimmed, and
+// says itself what it did. The latest addition of a verb wins; RemoveDialogAction takes off the
+// addition made with that context.
+typedef void (*DialogActionHandler)(HWND dialog, const std::string& arguments, void* context);
+__attribute__((visibility("default"))) void AddDialogAction(const char* verb, DialogActionHandler handler, void* context);
+__attribute__((visibility("default"))) void RemoveDialogAction(const char* verb, void* context);
+
+// The back end's native container of a window (a GtkContainer on the GTK back end), in which a
+// module may place a widget of its own; NULL where the back end draws nothing.
+__attribute__((visibility("default"))) void* NativeContainerOfWindow(HWND hwnd);
+
 // The cursor that SetCursor set last (NULL while hidden), for tests and the drawing back end.
 __attribute__((visibility("default"))) HCURSOR CurrentCursor();
 

@@ -15,6 +15,8 @@
 //   escape                 Escape: IDCANCEL.
 //   close                  closes the dialog from its title bar (WM_CLOSE: IDCANCEL by default).
 //   show                   prints the dialog and its controls with their texts.
+//   <verb> ...             an action that a module added with AddDialogAction (the web browser
+//                          adds "browser ...").
 //
 // <control> is the control's identifier (decimal, or hex with 0x), OK or Cancel (IDOK, IDCANCEL),
 // or the label of a button or static text (without '&' marks, any letter case). Action words
@@ -22,7 +24,9 @@
 // so and the dialog reads the next line.
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "ansicase.h"
 #include "codepages.h"
@@ -181,7 +185,53 @@ void Set(HWND dialog, const std::string& rest) {
   }
 }
 
+struct AddedAction {
+  std::string verb;  // folded
+  DialogActionHandler handler;
+  void* context;
+};
+
+std::mutex& AddedLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<AddedAction>& Added() {
+  static std::vector<AddedAction> actions;
+  return actions;
+}
+
+// The handler of an added verb, copied out so that it runs without the lock held.
+bool FindAdded(const std::string& verb, AddedAction& found) {
+  std::lock_guard<std::mutex> hold(AddedLock());
+  const std::vector<AddedAction>& actions = Added();
+  for (auto a = actions.rbegin(); a != actions.rend(); ++a) {
+    if (a->verb == verb) {
+      found = *a;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+void AddDialogAction(const char* verb, DialogActionHandler handler, void* context) {
+  std::lock_guard<std::mutex> hold(AddedLock());
+  Added().push_back({Lower(verb), handler, context});
+}
+
+void RemoveDialogAction(const char* verb, void* context) {
+  std::lock_guard<std::mutex> hold(AddedLock());
+  const std::string key = Lower(verb);
+  std::vector<AddedAction>& actions = Added();
+  for (size_t i = actions.size(); i-- > 0;) {
+    if (actions[i].verb == key && actions[i].context == context) {
+      actions.erase(actions.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
 
 void PerformDialogAction(HWND dialog, const std::string& line) {
   std::string trimmed = Trimmed(line);
@@ -200,6 +250,8 @@ void PerformDialogAction(HWND dialog, const std::string& line) {
     Press(dialog, rest);
   } else if (word == "set") {
     Set(dialog, rest);
+  } else if (AddedAction added; FindAdded(word, added)) {
+    added.handler(dialog, Trimmed(rest), added.context);
   } else {
     Notice(dialog, "\"" + trimmed + "\" is not a dialog action; use set <control> <text>, press <control>, "
                    "enter, escape, close or show.");

@@ -40,4 +40,6 @@ bool SetUiBackend(const char* name) {
   return false;
 }
 
+void* NativeContainerOfWindow(HWND hwnd) { return CurrentUiBackend().NativeContainer(hwnd); }
+
 }  // namespace win32p

@@ -96,6 +96,10 @@ class UiBackend {
   // of `pointSize` points; an empty typeface is the system font.
   virtual SIZE DialogBaseUnits(const std::string& typeface, int pointSize) const = 0;
 
+  // The native container of a window in which another module may place a widget (a GtkContainer
+  // on a drawing back end); NULL where nothing is drawn.
+  virtual void* NativeContainer(HWND) { return nullptr; }
+
   // SetCursor changed the cursor (NULL: hidden).
   virtual void CursorChanged(HCURSOR) {}
 };

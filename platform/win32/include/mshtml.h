@@ -1,0 +1,133 @@
+// The HTML document of the web browser object: IHTMLDocument and IHTMLDocument2 with the
+// standard layouts (IDispatch first, then the methods in slot order). The element, window and
+// style interfaces they name are opaque here: nothing in this project calls through them.
+#pragma once
+
+#include "oaidl.h"
+
+struct IHTMLElement;
+struct IHTMLElementCollection;
+struct IHTMLSelectionObject;
+struct IHTMLFramesCollection2;
+struct IHTMLLocation;
+struct IHTMLWindow2;
+struct IHTMLStyleSheetsCollection;
+struct IHTMLStyleSheet;
+
+DEFINE_GUID(IID_IHTMLDocument, 0x626FC520, 0xA41E, 0x11CF, 0xA7, 0x31, 0x00, 0xA0, 0xC9, 0x08, 0x26, 0x37);
+DEFINE_GUID(IID_IHTMLDocument2, 0x332C4425, 0x26CB, 0x11D0, 0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19);
+
+struct IHTMLDocument : public IDispatch {
+  virtual HRESULT STDMETHODCALLTYPE get_Script(IDispatch** p) = 0;
+};
+
+struct IHTMLDocument2 : public IHTMLDocument {
+  virtual HRESULT STDMETHODCALLTYPE get_all(IHTMLElementCollection** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_body(IHTMLElement** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_activeElement(IHTMLElement** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_images(IHTMLElementCollection** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_applets(IHTMLElementCollection** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_links(IHTMLElementCollection** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_forms(IHTMLElementCollection** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_anchors(IHTMLElementCollection** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_title(BSTR v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_title(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_scripts(IHTMLElementCollection** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_designMode(BSTR v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_designMode(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_selection(IHTMLSelectionObject** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_readyState(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_frames(IHTMLFramesCollection2** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_embeds(IHTMLElementCollection** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_plugins(IHTMLElementCollection** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_alinkColor(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_alinkColor(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_bgColor(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_bgColor(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_fgColor(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_fgColor(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_linkColor(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_linkColor(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_vlinkColor(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_vlinkColor(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_referrer(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_location(IHTMLLocation** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_lastModified(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_URL(BSTR v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_URL(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_domain(BSTR v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_domain(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_cookie(BSTR v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_cookie(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_expando(VARIANT_BOOL v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_expando(VARIANT_BOOL* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_charset(BSTR v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_charset(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_defaultCharset(BSTR v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_defaultCharset(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_mimeType(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_fileSize(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_fileCreatedDate(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_fileModifiedDate(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_fileUpdatedDate(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_security(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_protocol(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_nameProp(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE write(SAFEARRAY* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE writeln(SAFEARRAY* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE open(BSTR v, VARIANT p1, VARIANT p2, VARIANT p3, IDispatch** p4) = 0;
+  virtual HRESULT STDMETHODCALLTYPE close(void) = 0;
+  virtual HRESULT STDMETHODCALLTYPE clear(void) = 0;
+  virtual HRESULT STDMETHODCALLTYPE queryCommandSupported(BSTR v, VARIANT_BOOL* p1) = 0;
+  virtual HRESULT STDMETHODCALLTYPE queryCommandEnabled(BSTR v, VARIANT_BOOL* p1) = 0;
+  virtual HRESULT STDMETHODCALLTYPE queryCommandState(BSTR v, VARIANT_BOOL* p1) = 0;
+  virtual HRESULT STDMETHODCALLTYPE queryCommandIndeterm(BSTR v, VARIANT_BOOL* p1) = 0;
+  virtual HRESULT STDMETHODCALLTYPE queryCommandText(BSTR v, BSTR* p1) = 0;
+  virtual HRESULT STDMETHODCALLTYPE queryCommandValue(BSTR v, VARIANT* p1) = 0;
+  virtual HRESULT STDMETHODCALLTYPE execCommand(BSTR v, VARIANT_BOOL p1, VARIANT p2, VARIANT_BOOL* p3) = 0;
+  virtual HRESULT STDMETHODCALLTYPE execCommandShowHelp(BSTR v, VARIANT_BOOL* p1) = 0;
+  virtual HRESULT STDMETHODCALLTYPE createElement(BSTR v, IHTMLElement** p1) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onhelp(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onhelp(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onclick(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onclick(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_ondblclick(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ondblclick(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onkeyup(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onkeyup(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onkeydown(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onkeydown(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onkeypress(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onkeypress(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onmouseup(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onmouseup(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onmousedown(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onmousedown(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onmousemove(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onmousemove(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onmouseout(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onmouseout(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onmouseover(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onmouseover(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onreadystatechange(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onreadystatechange(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onafterupdate(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onafterupdate(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onrowexit(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onrowexit(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onrowenter(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onrowenter(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_ondragstart(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ondragstart(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onselectstart(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onselectstart(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE elementFromPoint(long p0, long p1, IHTMLElement** p2) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_parentWindow(IHTMLWindow2** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_styleSheets(IHTMLStyleSheetsCollection** v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onbeforeupdate(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onbeforeupdate(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_onerrorupdate(VARIANT v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_onerrorupdate(VARIANT* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE toString(BSTR* v) = 0;
+  virtual HRESULT STDMETHODCALLTYPE createStyleSheet(BSTR v, long p1, IHTMLStyleSheet** p2) = 0;
+};
