@@ -13,6 +13,7 @@
 #include "ReportException.h"
 #include "Util/FileUtils.h"
 #include "Util/TextConv.h"
+#include "Util/TransferLimits.h"
 #include "VornTitle.h"
 
 namespace {
@@ -25,6 +26,27 @@ const char kDictionaryName[] = "output.ddq";
 std::string ChildText(const ticpp::Element* parent, const char* name) {
   const ticpp::Element* child = parent->FirstChildElement(name, false);
   return child != nullptr ? child->GetText(false) : std::string();
+}
+
+// An address without the blanks and line breaks that a pretty-printed result puts around it.
+std::string Trimmed(const std::string& text) {
+  const char* const blanks = " \t\r\n";
+  const size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return std::string();
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+// Whether the file at `path` is larger than `limit` bytes (0: no limit); a file whose size
+// cannot be told is left to the reader.
+bool LargerThan(const std::string& path, ULONGLONG limit) {
+  if (limit == 0) return false;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  const bool larger = GetFileSizeEx(file, &size) && static_cast<ULONGLONG>(size.QuadPart) > limit;
+  CloseHandle(file);
+  return larger;
 }
 
 // Downloads `url` into `target` (an existing file replaced), through a temporary file and the
@@ -68,13 +90,20 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
       return -1;
     }
     const std::string folder = workFolder;
+    const TransferLimits limits = ReadTransferLimits();
     const std::string resultPath = folder + "/" + kResultName;
 
     if (strcmp(workFolder, localDataFolder) == 0 && _access(resultPath.c_str(), 0) == 0) {
       CmdPrintf("%s: Local data used.\n", VORN_TITLE);
     } else if (resultUrl != nullptr) {
       DeleteFileA(resultPath.c_str());
-      if (DownloadFile(resultUrl, resultPath.c_str()) < 0) return -1;
+      // A result cut short is no result, and one larger than any result would take the memory.
+      if (DownloadFile(resultUrl, resultPath.c_str(), limits.resultSize) <= 0) return -1;
+    }
+    if (LargerThan(resultPath, limits.resultSize)) {
+      CmdPrintf("%s: The result file %s is larger than %u MiB.\n", VORN_TITLE, resultPath.c_str(),
+                static_cast<unsigned>(limits.resultSize >> 20));
+      return -2;
     }
 
     ticpp::Document result;
@@ -115,13 +144,14 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
         CmdPrintf("\n%s: Can not find product data in output.xml", VORN_TITLE);
         return -1;
       }
-      const std::string databaseUrl = device->FirstChildElement("ZVProductDatabaseUrl")->GetText();
+      const std::string databaseUrl = Trimmed(device->FirstChildElement("ZVProductDatabaseUrl")->GetText());
       if (!FetchDatabaseFile(databaseUrl, ".qpdz", 1, folder + "/" + kDatabaseName,
                              "\n%s: Can not download product database '%s'")) {
         status = -1;
       }
       // The dictionary is fetched whatever became of the database.
-      const std::string dictionaryUrl = device->FirstChildElement("ZVProductDatabaseDictionaryUrl")->GetText();
+      const std::string dictionaryUrl =
+          Trimmed(device->FirstChildElement("ZVProductDatabaseDictionaryUrl")->GetText());
       if (!FetchDatabaseFile(dictionaryUrl, ".ddqz", 2, folder + "/" + kDictionaryName,
                              "\n%s: Can not download product database data dictionary '%s'")) {
         status = -1;

@@ -54,6 +54,7 @@ struct InternetSession : InternetObject {
 
   std::string agent;
   ProxyConfig proxy;
+  DWORD lowSpeedLimit = kDefaultLowSpeedLimit;
 
   // Requests opened through the session, closed with it. `handle` is null while the request is
   // still being opened.

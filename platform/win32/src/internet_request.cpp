@@ -62,6 +62,7 @@ HINTERNET OpenUrl(const std::shared_ptr<InternetSession>& session, LPCSTR url, L
   setup.proxy = session->proxy;
   setup.followRedirects = !(flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
   setup.connectTimeout = session->timeouts.connect;
+  setup.lowSpeedLimit = session->lowSpeedLimit;
 
   auto request = std::make_shared<InternetRequest>();
   request->timeouts.CopyFrom(session->timeouts);

@@ -93,6 +93,7 @@ WIN32API HINTERNET WINAPI InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType, LP
       session->proxy = ProxyConfig();  // the environment's proxies, as curl reads them
     }
     NewSessionTimeouts(settings, session->timeouts);
+    if (settings.lowSpeedLimit) session->lowSpeedLimit = *settings.lowSpeedLimit;
     return AddHandle(session);
   } catch (const std::bad_alloc&) {
     return Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);

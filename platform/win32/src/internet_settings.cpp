@@ -40,6 +40,7 @@ InternetSettings ReadInternetSettings() {
   settings.connectTimeout = ReadDword(key, "ConnectTimeout");
   settings.sendTimeout = ReadDword(key, "SendTimeout");
   settings.receiveTimeout = ReadDword(key, "ReceiveTimeout");
+  settings.lowSpeedLimit = ReadDword(key, "LowSpeedLimit");
   RegCloseKey(key);
   return settings;
 }

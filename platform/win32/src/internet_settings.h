@@ -15,6 +15,7 @@ struct InternetSettings {
   std::string proxyServer;      // ProxyServer: "host:port" or "http=host:port;https=..."
   std::string proxyOverride;    // ProxyOverride: ';'-separated patterns, "<local>"
   std::optional<DWORD> connectTimeout, sendTimeout, receiveTimeout;  // milliseconds
+  std::optional<DWORD> lowSpeedLimit;  // LowSpeedLimit: bytes per second over the receive time-out
 };
 
 InternetSettings ReadInternetSettings();

@@ -136,7 +136,7 @@ DWORD Transfer::StartHop(const std::string& url) {
   status_ = 0;
   headers_.clear();
   location_.clear();
-  headersDone_ = redirectPending_ = connected_ = false;
+  headersDone_ = redirectPending_ = connected_ = measuring_ = false;
   head_ = tail_ = 0;
   if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return ERROR_INTERNET_INTERNAL_ERROR;
   added_ = true;
@@ -176,6 +176,7 @@ DWORD Transfer::Drive(Goal goal, DWORD receiveTimeout) {
   // In the body, the silence that counts starts when the reader starts waiting; before the
   // headers, it starts when the connection is made.
   if (goal == Goal::Data) lastActivity_ = Clock::now();
+  auto tick = Clock::now();
   if (paused_) {
     paused_ = false;
     curl_easy_pause(easy_, CURLPAUSE_CONT);  // may hand over held bytes at once
@@ -183,10 +184,15 @@ DWORD Transfer::Drive(Goal goal, DWORD receiveTimeout) {
   for (;;) {
     if (cancelled_) return ERROR_INTERNET_OPERATION_CANCELLED;
     int running = 0;
+    const bool wasMeasuring = measuring_;
     if (curl_multi_perform(multi_, &running) != CURLM_OK) {
       End(ERROR_INTERNET_INTERNAL_ERROR);
       return endError_;
     }
+    // The wait that ended with the first byte is not counted.
+    const auto now = Clock::now();
+    if (wasMeasuring) spanWaited_ += now - tick;
+    tick = now;
     bool done = false;
     CURLcode result = CURLE_OK;
     int queued = 0;
@@ -213,13 +219,26 @@ DWORD Transfer::Drive(Goal goal, DWORD receiveTimeout) {
     if (goal == Goal::Headers ? headersDone_ : Buffered() > 0) return ERROR_SUCCESS;
     int wait = kConnectPhaseWait;
     if (limited && (connected_ || goal == Goal::Data)) {
-      auto silence = Clock::now() - lastActivity_;
+      auto silence = now - lastActivity_;
       if (silence >= limit) {
         End(ERROR_INTERNET_TIMEOUT);
         return ERROR_INTERNET_TIMEOUT;
       }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - silence).count() + 1;
-      wait = int(std::min<long long>(left, 0x7FFFFFFF));
+      auto left = limit - silence;
+      if (measuring_ && setup_.lowSpeedLimit != 0) {
+        if (spanWaited_ >= limit) {
+          // Less than the limit's bytes per second over the whole span: too slow to go on.
+          if (spanBytes_ * 1000 < static_cast<unsigned long long>(setup_.lowSpeedLimit) * receiveTimeout) {
+            End(ERROR_INTERNET_TIMEOUT);
+            return ERROR_INTERNET_TIMEOUT;
+          }
+          spanWaited_ = Clock::duration::zero();
+          spanBytes_ = 0;
+        }
+        left = std::min<Clock::duration>(left, limit - spanWaited_);
+      }
+      auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
+      wait = int(std::min<long long>(milliseconds, 0x7FFFFFFF));
     }
     curl_multi_poll(multi_, nullptr, 0, wait, nullptr);
   }
@@ -261,6 +280,7 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
   Transfer& transfer = *static_cast<Transfer*>(self);
   size_t length = size * count;
   transfer.lastActivity_ = std::chrono::steady_clock::now();
+  transfer.Arrived(length);
   if (transfer.headersDone_ || transfer.redirectPending_) return length;  // trailers
   std::string line(data, length);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -291,7 +311,10 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   Transfer& transfer = *static_cast<Transfer*>(self);
   size_t length = size * count;
   transfer.lastActivity_ = std::chrono::steady_clock::now();
-  if (transfer.redirectPending_ || !transfer.headersDone_) return length;
+  if (transfer.redirectPending_ || !transfer.headersDone_) {
+    transfer.Arrived(length);
+    return length;
+  }
   if (length > kBufferSize - transfer.tail_ && transfer.head_ > 0) {
     std::memmove(transfer.buffer_.get(), transfer.buffer_.get() + transfer.head_, transfer.Buffered());
     transfer.tail_ -= transfer.head_;
@@ -303,7 +326,19 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   }
   std::memcpy(transfer.buffer_.get() + transfer.tail_, data, length);
   transfer.tail_ += length;
+  transfer.Arrived(length);  // not before: paused bytes are offered again
   return length;
+}
+
+// The speed is measured from the response's first byte on: how long the server thinks before it
+// answers is the receive time-out's business alone.
+void Transfer::Arrived(size_t bytes) {
+  if (!measuring_) {
+    measuring_ = true;
+    spanWaited_ = std::chrono::steady_clock::duration::zero();
+    spanBytes_ = 0;
+  }
+  spanBytes_ += bytes;
 }
 
 int Transfer::OnConnected(void* self, char*, char*, int, int) {

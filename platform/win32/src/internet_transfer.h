@@ -21,6 +21,9 @@ namespace win32p {
 
 // Milliseconds; kNoTimeout (also 0) waits for ever.
 constexpr DWORD kNoTimeout = 0xFFFFFFFF;
+// Bytes per second: a response that brings less over a whole receive time-out has failed, so a
+// server that trickles cannot hold a request open for ever.
+constexpr DWORD kDefaultLowSpeedLimit = 1024;
 
 struct TransferSetup {
   std::string url;                   // http or https, already checked
@@ -29,6 +32,7 @@ struct TransferSetup {
   ProxyConfig proxy;
   bool followRedirects = true;
   DWORD connectTimeout = 60000;
+  DWORD lowSpeedLimit = kDefaultLowSpeedLimit;  // 0: none
 };
 
 class Transfer {
@@ -44,7 +48,9 @@ class Transfer {
 
   // Up to `size` bytes of the body into `buffer`; *read = 0 at its end. Waits for bytes only
   // when none are buffered, and fails with ERROR_INTERNET_TIMEOUT when none arrive within
-  // `receiveTimeout`. Errors stay: every later read gives the same one.
+  // `receiveTimeout`, or when the response brought less than the low-speed limit over that
+  // time (counted from its first byte, in the time spent waiting for it, so a slow reader does
+  // not count). Errors stay: every later read gives the same one.
   DWORD Read(char* buffer, DWORD size, DWORD* read, DWORD receiveTimeout);
 
   // From any thread: ends a waiting or later Open or Read with ERROR_INTERNET_OPERATION_CANCELLED.
@@ -66,6 +72,7 @@ class Transfer {
   DWORD Drive(Goal goal, DWORD receiveTimeout);
   void End(DWORD error);
   size_t Buffered() const { return tail_ - head_; }
+  void Arrived(size_t bytes);
 
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
@@ -84,6 +91,10 @@ class Transfer {
   bool redirectPending_ = false;
   bool connected_ = false;
   std::chrono::steady_clock::time_point lastActivity_;
+  // The speed of the response: bytes and waiting time of the current span of one receive time-out.
+  bool measuring_ = false;
+  std::chrono::steady_clock::duration spanWaited_{};
+  unsigned long long spanBytes_ = 0;
 
   // Its body: bytes [head_, tail_) of buffer_.
   std::unique_ptr<char[]> buffer_;

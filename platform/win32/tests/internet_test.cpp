@@ -317,6 +317,38 @@ TEST_F(Internet, BrokenBodiesFailTheRead) {
   }
 }
 
+// A server that sends a byte now and then is never silent for a whole time-out; what it brings
+// over one time-out is too little, and the read fails as a stalled one does.
+TEST_F(Internet, ATricklingBodyFailsAtTheLowSpeedLimit) {
+  Write("origin/drip.txt", "12345678");  // one byte every 100 ms
+  const struct {
+    const char* name;
+    bool setLimit;
+    DWORD limit;  // LowSpeedLimit in bytes per second
+    bool whole;
+  } cases[] = {
+      {"the default limit", false, 0, false},
+      {"a limit it keeps to", true, 2, true},
+      {"no limit", true, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
+    SetDword("ReceiveTimeout", 300);
+    if (c.setLimit) SetDword("LowSpeedLimit", c.limit);
+    HINTERNET request = Open(Session(), origin_->Url("drip/drip.txt"));
+    ASSERT_NE(request, nullptr) << GetLastError();
+    ReadResult result = ReadAll(request, 16);
+    EXPECT_EQ(c.whole, result.ok) << result.error;
+    if (c.whole) {
+      EXPECT_EQ("12345678", result.body);
+    } else {
+      EXPECT_EQ(ERROR_INTERNET_TIMEOUT, result.error);
+      EXPECT_LT(result.body.size(), 8u);
+    }
+  }
+}
+
 TEST_F(Internet, RequestsThatCannotBeOpened) {
   RefusingPort refusing;
   std::string closed = "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/small.txt";
