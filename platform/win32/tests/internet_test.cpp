@@ -1,5 +1,6 @@
 // The Internet functions against loopback servers: whole bodies, error statuses, bodies that are
-// cut, stall or trickle, time-outs, refused schemes, offline mode, proxies, redirects and handle misuse.
+// cut, stall or trickle, time-outs, refused schemes, offline mode, proxies, redirects and handle
+// misuse.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <stdlib.h>
