@@ -5,6 +5,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include <share.h>
 
@@ -200,7 +201,7 @@ std::string FormatString(const char* format, ...) {
 }
 
 namespace {
-void AppendWide(std::u16string& out, const WCHAR* text) {
+void AppendWide(std::basic_string<WCHAR>& out, const WCHAR* text) {
   if (text == nullptr) text = OLESTR("(null)");
   out += text;
 }
@@ -209,12 +210,12 @@ void AppendWide(std::u16string& out, const WCHAR* text) {
 int _CrtDbgReportW(int reportType, const WCHAR* file, int line, const WCHAR* module,
                    const WCHAR* format, ...) {
   // "File: %s, line: %d, Module: %s, Format: %s"; the format's own arguments are not expanded.
-  std::u16string text = OLESTR("File: ");
+  std::basic_string<WCHAR> text = OLESTR("File: ");
   AppendWide(text, file);
   text += OLESTR(", line: ");
   char number[16];
   snprintf(number, sizeof number, "%d", line);
-  for (const char* p = number; *p; ++p) text += static_cast<char16_t>(*p);
+  for (const char* p = number; *p; ++p) text += static_cast<WCHAR>(*p);
   text += OLESTR(", Module: ");
   AppendWide(text, module);
   text += OLESTR(", Format: ");

@@ -13,21 +13,21 @@
 
 namespace zent {
 
-const char16_t* XDataAppName() {
-  static const std::u16string name = WideOf(kXDataAppName);
+const ACHAR* XDataAppName() {
+  static const std::basic_string<ACHAR> name = WideOf(kXDataAppName);
   return name.c_str();
 }
 
-std::u16string WideOf(const std::string& ansi) {
-  if (ansi.empty()) return std::u16string();
+std::basic_string<ACHAR> WideOf(const std::string& ansi) {
+  if (ansi.empty()) return std::basic_string<ACHAR>();
   const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  if (length <= 0) return std::u16string();
-  std::u16string wide(static_cast<size_t>(length), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), reinterpret_cast<WCHAR*>(&wide[0]), length);
+  if (length <= 0) return std::basic_string<ACHAR>();
+  std::basic_string<ACHAR> wide(static_cast<size_t>(length), ACRX_T('\0'));
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], length);
   return wide;
 }
 
-std::string AnsiOf(const char16_t* wide) { return wide != nullptr ? WideToAnsi(reinterpret_cast<const WCHAR*>(wide)) : ""; }
+std::string AnsiOf(const ACHAR* wide) { return wide != nullptr ? WideToAnsi(wide) : ""; }
 
 std::vector<XDataItem> ReadXData(const AcDbObject* object) {
   std::vector<XDataItem> items;

@@ -2,6 +2,7 @@
 // chains and the model's items.
 #pragma once
 
+#include <AdAChar.h>
 #include <acadstrc.h>
 
 #include <string>
@@ -14,7 +15,7 @@ class AcDbObject;
 namespace zent {
 
 // The application name as the database takes it.
-const char16_t* XDataAppName();
+const ACHAR* XDataAppName();
 
 // The object's items of the application, after its 1001 item; empty when it has none.
 std::vector<XDataItem> ReadXData(const AcDbObject* object);
@@ -23,7 +24,7 @@ std::vector<XDataItem> ReadXData(const AcDbObject* object);
 Acad::ErrorStatus WriteXData(AcDbObject* object, const std::vector<XDataItem>& items);
 
 // Texts of the model (ANSI code page) and of the database.
-std::u16string WideOf(const std::string& ansi);
-std::string AnsiOf(const char16_t* wide);
+std::basic_string<ACHAR> WideOf(const std::string& ansi);
+std::string AnsiOf(const ACHAR* wide);
 
 }  // namespace zent

@@ -206,7 +206,7 @@ class Placement {
     }
 
     ACHAR* layer = pipe->layer();
-    const std::u16string layerName = layer != nullptr ? layer : u"0";
+    const std::basic_string<ACHAR> layerName = layer != nullptr ? layer : ACRX_T("0");
     if (layer != nullptr) acutDelString(layer);
     AcDbObject* spaceObject = nullptr;
     es = m_tm->getObject(spaceObject, m_db->currentSpaceId(), AcDb::kForWrite);
@@ -274,7 +274,7 @@ class Placement {
   }
 
  private:
-  bool Append(AcDbEntity* entity, const std::u16string& layer, std::string& error) {
+  bool Append(AcDbEntity* entity, const std::basic_string<ACHAR>& layer, std::string& error) {
     entity->setLayer(layer.c_str());
     AcDbObjectId id;
     Acad::ErrorStatus es = m_space->appendAcDbEntity(id, entity);
