@@ -394,7 +394,7 @@ TEST_F(Insertion, SavingKeepsTheProductAndTheComponentForTheNextSession) {
   ASSERT_TRUE(zent::test::ReadBytes(folder + "plant.epj", project));
   EXPECT_NE(std::string::npos, project.find("<!-- The plant room of the insertion tests. -->")) << project;
   output.clear();
-  ASSERT_TRUE(arxp::SaveDrawing(folder + "again.dxf", &why)) << why;
+  ASSERT_TRUE(arxp::SaveDrawing(folder + "saved.dxf", &why)) << why;
   EXPECT_EQ(std::string::npos, output.find("is saved")) << "nothing new to write";
 
   // The next session: the saved drawing open, the module loaded anew.
@@ -403,6 +403,7 @@ TEST_F(Insertion, SavingKeepsTheProductAndTheComponentForTheNextSession) {
   ASSERT_TRUE(acrxUnloadModule(ACRX_T("Zentivo.arx")));
   ASSERT_EQ(Acad::eOk, acdbHostApplicationServices()->workingDatabase()->readDxfFile(Wide(folder + "saved.dxf").c_str()));
   Load();
+  EXPECT_EQ("0", Att("", "/dwg/floor/id")) << "saved under its new name, the drawing is the project's";
   EXPECT_EQ("1", Att("", "Count(/Project/QPDClass[hOtherComponentType]/Part)"));
   EXPECT_EQ("VORN7", Att("", "/Project/QPDClass[hOtherComponentType]/Part[0]/Usercode"));
   EXPECT_EQ("VX-EV-N", Att("", "/Project/QPDClass[hOtherComponentType]/Part[0]/ProductFamilyKey"));
