@@ -98,7 +98,8 @@ void WriteDrawings(const ProjectModel& project, XMLElement* root) {
     } else {
       e->SetAttribute("File", entry->file.c_str());
       while (XMLElement* earlier = e->FirstChildElement("SavedFrom")) e->DeleteChild(earlier);
-      for (const std::string& file : entry->savedFrom) e->InsertNewChildElement("SavedFrom")->SetAttribute("File", file.c_str());
+      for (const std::string& file : entry->savedFrom)
+        e->InsertNewChildElement("SavedFrom")->SetAttribute("File", file.c_str());
     }
     e = next;
   }
