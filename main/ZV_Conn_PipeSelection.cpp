@@ -261,7 +261,9 @@ double GetSystemHeight(const char* databasePath, const ticpp::Element* floors) {
   {
     OpenDatabase database(dictionaryPath, databasePath);
     const short handle = database.handle;
-    int currentFloor = -1;
+    // Floor numbers may be negative (basements), so no number can stand for "none looked up".
+    bool floorLookedUp = false;
+    short currentFloor = 0;
     double floorPosition[3] = {0.0, 0.0, 0.0};
     rbrecord* record = rbfirstrec(handle);
     while (record != nullptr) {
@@ -275,7 +277,8 @@ double GetSystemHeight(const char* databasePath, const ticpp::Element* floors) {
       }
       if (count != 0) {
         // Records come floor by floor, so the lookup runs only when the floor changes.
-        if (floor != currentFloor) {
+        if (!floorLookedUp || floor != currentFloor) {
+          floorLookedUp = true;
           currentFloor = floor;
           FloorPosition(floors, floor, floorPosition);
         }

@@ -153,7 +153,8 @@ class PipeSelection : public HostFixture {
         "</HeatingSystems>"
         "<TransferMedias><TransferMedia ID=\"w\" Name=\"Lower\"/><TransferMedia ID=\"W\" Name=\"Water\"/>"
         "</TransferMedias>"
-        "<Floors><Floor ID=\"0\" Position=\"0 0 0\"/><Floor ID=\"1\" Position=\"0 0 3000\"/></Floors>"
+        "<Floors><Floor ID=\"-2\" Position=\"0 0 -6000\"/><Floor ID=\"-1\" Position=\"0 0 -3000\"/>"
+        "<Floor ID=\"0\" Position=\"0 0 0\"/><Floor ID=\"1\" Position=\"0 0 3000\"/></Floors>"
         "</VornhaleZentivo>");
     ticpp::Element* root = Root();
     for (ticpp::Element* list = lists.FirstChildElement()->FirstChildElement("", false); list != nullptr;
@@ -298,17 +299,24 @@ TEST_F(PipeSelection, WithoutAPositiveVolumeTheHostsTextIsKept) {
 TEST_F(PipeSelection, HeightIsTheSystemTopAboveTheLowerEnd) {
   const struct {
     const char* connectionCount;
+    const char* drawingFloor;
     std::vector<CalcRecord> records;
     const char* height;
     bool noTop;
   } cases[] = {
-      {"1", {CalcPoints(1, 6000, {500.0f})}, "6.5", false},  // the open end counts as z 0: level 3000
-      {"2", {CalcPoints(0, 9000, {500.0f}), CalcPoints(1, 6000, {-100.0f})}, "5.5", false},
-      {"2", {CalcPoints(1, 6000, {}), CalcRecord{true, {0, 0, 9000}, true, 1, false, {}}}, "-4", true},
+      {"1", "1", {CalcPoints(1, 6000, {500.0f})}, "6.5", false},  // the open end counts as z 0: level 3000
+      {"2", "1", {CalcPoints(0, 9000, {500.0f}), CalcPoints(1, 6000, {-100.0f})}, "5.5", false},
+      {"2", "1", {CalcPoints(1, 6000, {}), CalcRecord{true, {0, 0, 9000}, true, 1, false, {}}}, "-4", true},
+      // Basements: a pipe on floor -2 (level -5000) below the top on floor -1 at -3000 + 2900;
+      // the first record's floor is looked up whatever its number.
+      {"2", "-2", {CalcPoints(-1, 2400, {500.0f}), CalcPoints(-2, 100, {0.0f})}, "4.9", false},
+      {"2", "-2", {CalcPoints(-2, 100, {0.0f}), CalcPoints(-1, 2400, {500.0f})}, "4.9", false},
+      {"2", "-1", {CalcPoints(-1, 2400, {500.0f})}, "1.9", false},
   };
   for (const auto& c : cases) {
     RemovePipeElement();
     server->SetAttribute("104", "Count(/Part/Connection)", c.connectionCount);
+    server->SetAttribute("", "/dwg/floor/id", c.drawingFloor);
     records = c.records;
     printed.clear();
     ASSERT_EQ(0, Select({"104"})) << printed;

@@ -52,8 +52,10 @@ std::vector<CalculationPoint> PointsOf(const DrawingModel& drawing, const Part& 
   return points;
 }
 
-// The floor ID of a drawing of the project, as the database keeps it (16 bits).
-bool FloorOf(const ProjectModel& project, const DrawingModel& drawing, short& floor, std::string& error) {
+// The floor ID of a drawing of the project, as the database keeps it (16 bits), and where that
+// floor lies in the drawing.
+bool FloorOf(const ProjectModel& project, const DrawingModel& drawing, short& floor, Point3& floorPosition,
+             std::string& error) {
   const ProjectDrawing* entry = project.FindDrawing(drawing.fileName());
   if (entry == nullptr || entry->floorId.empty()) {
     error = "The project gives the drawing " + drawing.fileName() + " no floor, so its parts have no level.";
@@ -66,6 +68,7 @@ bool FloorOf(const ProjectModel& project, const DrawingModel& drawing, short& fl
     return false;
   }
   floor = static_cast<short>(number);
+  floorPosition = entry->floorPosition;
   return true;
 }
 
@@ -109,7 +112,8 @@ bool GatherCalculationRecords(ProjectWorkspace& workspace, const CalculationRequ
       const SystemShare* share = drawing.Share(system->id);
       if (share == nullptr) continue;
       short floor = 0;
-      if (!FloorOf(*project, drawing, floor, error)) {
+      Point3 floorPosition;
+      if (!FloorOf(*project, drawing, floor, floorPosition, error)) {
         status = kBadRequest;
         return false;
       }
@@ -120,8 +124,10 @@ bool GatherCalculationRecords(ProjectWorkspace& workspace, const CalculationRequ
         record.typeId = part.typeId;
         record.systemId = system->id;
         record.floor = floor;
-        record.position = part.position;
+        // The frame of a pipe's level: the drawing's coordinates with its floor position added.
+        record.position = Plus(part.position, floorPosition);
         record.points = PointsOf(drawing, part);
+        for (CalculationPoint& point : record.points) point.at = Plus(point.at, floorPosition);
         records.push_back(std::move(record));
       }
       if (!request.followNodes) continue;

@@ -11,8 +11,8 @@
 
 namespace zent {
 
-// A point where the part meets the network, in the coordinates of the part's drawing: a pipe's
-// ends, a component's connections.
+// A point where the part meets the network: a pipe's ends, a component's connections. In a
+// record, it is in the coordinates of the part's drawing moved by the drawing's floor position.
 enum class PointKind : long {
   kPipeEnd = 1,       // an end of a pipe
   kMeetsPipe = 2,     // where a part meets a connected pipe: that pipe's nearer end
@@ -31,7 +31,7 @@ struct CalculationRecord {
   long typeId = 0;
   std::string systemId;  // as the project writes it
   short floor = 0;       // the floor ID of the part's drawing
-  Point3 position;       // the part's reference point, drawing coordinates
+  Point3 position;       // the part's reference point: drawing coordinates + the drawing's floor position
   std::vector<CalculationPoint> points;
 };
 

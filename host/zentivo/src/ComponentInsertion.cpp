@@ -96,17 +96,16 @@ bool CheckPipe(const Part* part, std::uint64_t handle, bool closedPolyline, std:
   return true;
 }
 
-double ComponentContent(const ProductSize& size) {
-  return std::isfinite(size.nominalVolume) && size.nominalVolume >= 0.0 ? size.nominalVolume : 0.0;
-}
-
 std::vector<XDataItem> ComponentXData(const Part& pipe, const ProjectProduct& product, const ProductSize& size,
                                       const std::vector<std::uint64_t>& connections) {
   std::vector<XDataItem> x{Text("TYPE"), Whole(kOtherComponentType, 1070)};
   if (!pipe.systemId.empty()) x.insert(x.end(), {Text("SYSTEM"), Text(pipe.systemId)});
   if (pipe.side != SystemSide::kNone)
     x.insert(x.end(), {Text("SIDE"), Text(pipe.side == SystemSide::kSupply ? "SUPPLY" : "RETURN")});
-  x.insert(x.end(), {Text("CONTENT"), Real(ComponentContent(size))});
+  // What is placed is a membrane expansion vessel: the water it takes up is not part of the
+  // system volume that sizing starts from, so it counts as none (its nominal volume would make
+  // each sizing of the same network give a bigger vessel).
+  x.insert(x.end(), {Text("CONTENT"), Real(0.0)});
   x.insert(x.end(), {Text("USERCODE"), Text(product.userCode)});
   x.insert(x.end(), {Text("PRODUCTFAMILYKEY"), Text(product.familyKey)});
   if (!size.productKey.empty()) x.insert(x.end(), {Text("PRODUCTKEY"), Text(size.productKey)});

@@ -34,13 +34,9 @@ bool FindProductToPlace(const ProjectModel* project, const PlacementRequest& req
 // with a sentence naming the entity otherwise (`part` null: the entity is no part).
 bool CheckPipe(const Part* part, std::uint64_t handle, bool closedPolyline, std::string& error);
 
-// The water content of the component, litres: the size's nominal volume when it is a number of
-// at least 0, otherwise 0.
-double ComponentContent(const ProductSize& size);
-
-// The component's extended data: its type, the pipe's system and side, its water content, the
-// product (user code, family key, product key, size index) and its connections (none given:
-// no CONNECTIONS group).
+// The component's extended data: its type, the pipe's system and side, its water content (0: a
+// membrane vessel's water is not part of the system volume), the product (user code, family key,
+// product key, size index) and its connections (none given: no CONNECTIONS group).
 std::vector<XDataItem> ComponentXData(const Part& pipe, const ProjectProduct& product, const ProductSize& size,
                                       const std::vector<std::uint64_t>& connections);
 

@@ -69,6 +69,25 @@ std::string ResolveRelative(const std::string& folder, const std::string& path) 
   return folder + "\\" + path;
 }
 
+namespace {
+std::string PathKey(const std::string& path) {
+  std::string key = Lower(path);
+  for (char& c : key)
+    if (c == '/') c = '\\';
+  return key;
+}
+}  // namespace
+
+std::string RelativeTo(const std::string& folder, const std::string& path) {
+  std::string base = PathKey(folder);
+  if (base.empty()) return path;
+  if (base.back() != '\\') base += '\\';
+  if (path.size() > base.size() && PathKey(path).compare(0, base.size(), base) == 0) return path.substr(base.size());
+  return path;
+}
+
+bool SamePath(const std::string& a, const std::string& b) { return PathKey(a) == PathKey(b); }
+
 bool XmlIsUtf8(const std::string& bytes, bool* bom) {
   const bool marked = bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
                       static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF;

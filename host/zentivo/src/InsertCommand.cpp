@@ -176,6 +176,10 @@ class Placement {
  public:
   Placement(ZentivoHost& host, AcDbDatabase* db, AcDbTransactionManager* tm) : m_host(host), m_db(db), m_tm(tm) {}
 
+  // The pipe the component went on and, when it was split, the new piece to its end (else 0).
+  std::uint64_t pipeHandle() const { return m_pipe; }
+  std::uint64_t pieceHandle() const { return m_piece; }
+
   bool Run(std::uint64_t pipeHandleGiven, const Point3& pick, const PlacementRequest& request,
            const ProjectProduct& product, const ProductSize& size, std::string& error) {
     AcDbObjectId pipeId;
@@ -188,6 +192,7 @@ class Placement {
       return false;
     }
     const std::uint64_t pipeHandle = HandleOf(pipe);
+    m_pipe = pipeHandle;
     const Part* part = m_host.Workspace().drawing().FindPart(pipeHandle);
     PipePath path;
     bool closed = false;
@@ -252,6 +257,7 @@ class Placement {
       }
       if (!Append(piece, layerName, error)) return false;
       const std::uint64_t pieceHandle = HandleOf(piece);
+      m_piece = pieceHandle;
       if ((es = SetPath(pipe, first)) != Acad::eOk) {
         error = Failed("to shorten the pipe", es);
         return false;
@@ -323,7 +329,17 @@ class Placement {
   AcDbDatabase* m_db;
   AcDbTransactionManager* m_tm;
   AcDbBlockTableRecord* m_space = nullptr;
+  std::uint64_t m_pipe = 0;
+  std::uint64_t m_piece = 0;
 };
+
+// "EV-N 35, 35 l": the size as people know it, what the database gives of it.
+std::string SizeDescription(const ProductSize& size) {
+  std::string text = size.designation;
+  if (std::isfinite(size.nominalVolume))
+    text += (text.empty() ? "" : ", ") + FormatNumber(size.nominalVolume) + " l";
+  return text.empty() ? "" : ": " + text;
+}
 
 }  // namespace
 
@@ -378,8 +394,14 @@ void PlaceComponent(ZentivoHost& host) {
   }
   tm->endTransaction();
   host.RefreshDrawing();
-  Say("ZENTOTPX: The product " + request.userCode + " (" + request.familyKey + ", size " +
-      std::to_string(request.sizeIndex) + ") is placed" + (request.connect ? " and connected" : "") + ".");
+  const std::string placed = "ZENTOTPX: The product " + request.userCode + " (" + request.familyKey + ", size " +
+                             std::to_string(request.sizeIndex) + SizeDescription(*size) + ") is placed";
+  const std::string pipeName = FormatHandle(placement.pipeHandle());
+  if (request.connect)
+    Say(placed + " and connected: the pipe " + pipeName + " is split into " + pipeName + " and " +
+        FormatHandle(placement.pieceHandle()) + ".");
+  else
+    Say(placed + " on the pipe " + pipeName + ".");
 }
 
 }  // namespace zent

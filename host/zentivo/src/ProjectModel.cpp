@@ -232,9 +232,64 @@ bool ProjectModel::Parse(const std::string& xml, std::string& error) {
                                 ", which the project does not have");
       if (!m_drawingIndex.emplace(DrawingKey(drawing.file), m_drawings.size()).second)
         return read.Fail(e, "the drawing " + drawing.file + " is listed twice");
+      for (const XMLElement* f = e->FirstChildElement("SavedFrom"); f; f = f->NextSiblingElement("SavedFrom")) {
+        std::string earlier;
+        if (!read.Text(f, "File", earlier, true)) return false;
+        drawing.savedFrom.push_back(earlier);
+      }
+      drawing.sourceFile = drawing.file;
       m_drawings.push_back(drawing);
     }
   }
+  IndexDrawings();
+  return true;
+}
+
+void ProjectModel::IndexDrawings() {
+  m_drawingIndex.clear();
+  m_savedFromIndex.clear();
+  for (size_t i = 0; i < m_drawings.size(); ++i) m_drawingIndex.emplace(DrawingKey(m_drawings[i].file), i);
+  for (size_t i = 0; i < m_drawings.size(); ++i)
+    for (const std::string& earlier : m_drawings[i].savedFrom) m_savedFromIndex.emplace(DrawingKey(earlier), i);
+}
+
+const ProjectDrawing* ProjectModel::FindDrawingIndex(const std::string& file, size_t& index) const {
+  const std::string key = DrawingKey(file);
+  auto found = m_drawingIndex.find(key);
+  if (found != m_drawingIndex.end()) {
+    index = found->second;
+    return &m_drawings[index];
+  }
+  found = m_savedFromIndex.find(key);
+  if (found == m_savedFromIndex.end()) return nullptr;
+  index = found->second;
+  return &m_drawings[index];
+}
+
+bool ProjectModel::MoveDrawing(const std::string& oldFile, const std::string& newFile, std::string& replaced) {
+  replaced.clear();
+  size_t index = 0;
+  if (FindDrawingIndex(oldFile, index) == nullptr) return false;
+  if (m_drawings[index].file == newFile) return true;
+  const std::string newKey = DrawingKey(newFile);
+  auto other = m_drawingIndex.find(newKey);
+  if (other != m_drawingIndex.end() && other->second != index) {
+    replaced = m_drawings[other->second].file;
+    m_drawings.erase(m_drawings.begin() + static_cast<long>(other->second));
+    if (other->second < index) --index;
+  }
+  ProjectDrawing& drawing = m_drawings[index];
+  std::vector<std::string>& earlier = drawing.savedFrom;
+  earlier.erase(std::remove_if(earlier.begin(), earlier.end(),
+                               [&](const std::string& name) { return DrawingKey(name) == newKey; }),
+                earlier.end());
+  const std::string oldKey = DrawingKey(drawing.file);
+  const bool known = std::any_of(earlier.begin(), earlier.end(),
+                                 [&](const std::string& name) { return DrawingKey(name) == oldKey; });
+  if (oldKey != newKey && !known) earlier.push_back(drawing.file);
+  drawing.file = newFile;
+  m_drawingsChanged = true;
+  IndexDrawings();
   return true;
 }
 
@@ -260,8 +315,8 @@ const QpdClass* ProjectModel::FindClass(const std::string& name) const {
 }
 
 const ProjectDrawing* ProjectModel::FindDrawing(const std::string& file) const {
-  auto found = m_drawingIndex.find(DrawingKey(file));
-  return found == m_drawingIndex.end() ? nullptr : &m_drawings[found->second];
+  size_t index = 0;
+  return FindDrawingIndex(file, index);
 }
 
 bool ProjectModel::RegisterProduct(const std::string& className, ProjectProduct product) {
@@ -283,6 +338,7 @@ bool ProjectModel::RegisterProduct(const std::string& className, ProjectProduct 
 }
 
 bool ProjectModel::HasChanges() const {
+  if (m_drawingsChanged) return true;
   for (const QpdClass& qpdClass : m_classes)
     for (const ProjectProduct& product : qpdClass.parts)
       if (product.changed) return true;
@@ -291,6 +347,8 @@ bool ProjectModel::HasChanges() const {
 
 void ProjectModel::MarkSaved(const std::string& writtenText) {
   m_source = writtenText;
+  m_drawingsChanged = false;
+  for (ProjectDrawing& drawing : m_drawings) drawing.sourceFile = drawing.file;
   for (QpdClass& qpdClass : m_classes)
     for (ProjectProduct& product : qpdClass.parts) product.changed = false;
 }

@@ -93,6 +93,11 @@ struct ProjectDrawing {
   std::string file;  // as written, relative to the project file's folder
   std::string floorId;
   Point3 floorPosition;  // where the floor lies in the drawing's world coordinates
+  // The files it was saved from under its earlier names (Save As), as written: connection nodes
+  // of the other drawings still name those.
+  std::vector<std::string> savedFrom;
+  // The File of its element in the text last read or written, so that writing finds the element.
+  std::string sourceFile;
 };
 
 class ProjectModel {
@@ -116,7 +121,8 @@ class ProjectModel {
   const std::vector<ProjectDrawing>& drawings() const { return m_drawings; }
 
   // Look-ups by key: system ids, class names and drawing files in any letter case; floor ids
-  // and medium ids exactly. Null when there is none.
+  // and medium ids exactly. Null when there is none. A drawing is found by its file name, or by
+  // a name it was saved from when no drawing bears that name now.
   const PipeSystem* FindSystem(const std::string& id) const;
   const Floor* FindFloor(const std::string& id) const;
   const TransferMedium* FindMedium(const std::string& id) const;
@@ -126,8 +132,15 @@ class ProjectModel {
   // Registers the product in the class (made when the project has none of that name),
   // replacing the product of the same user code there. True when one was replaced.
   bool RegisterProduct(const std::string& className, ProjectProduct product);
-  // Products registered since the file was read or written.
+  // The drawing (found as FindDrawing finds it) was saved under another file, named relative to
+  // the project's folder (or in full): its entry takes that name and keeps the old one among
+  // those it was saved from. A drawing of the project that bore the new name was written over,
+  // so its entry goes; its file is given in `replaced` ("" when there was none). False when the
+  // drawing is none of the project's.
+  bool MoveDrawing(const std::string& oldFile, const std::string& newFile, std::string& replaced);
+  // Products registered, or drawings moved, since the file was read or written.
   bool HasChanges() const;
+  bool DrawingsChanged() const { return m_drawingsChanged; }
   // After writing: the text written is the text read, and nothing is changed any more.
   void MarkSaved(const std::string& writtenText);
 
@@ -142,12 +155,17 @@ class ProjectModel {
   std::vector<PipeSystem> m_cooling;
   std::vector<QpdClass> m_classes;
   std::vector<ProjectDrawing> m_drawings;
+  bool m_drawingsChanged = false;
   // key -> (cooling list?, index)
   std::unordered_map<std::string, std::pair<bool, size_t>> m_systemIndex;
   std::unordered_map<std::string, size_t> m_floorIndex;
   std::unordered_map<std::string, size_t> m_mediumIndex;
   std::unordered_map<std::string, size_t> m_classIndex;
   std::unordered_map<std::string, size_t> m_drawingIndex;
+  std::unordered_map<std::string, size_t> m_savedFromIndex;  // names drawings were saved from
+
+  void IndexDrawings();
+  const ProjectDrawing* FindDrawingIndex(const std::string& file, size_t& index) const;
 };
 
 // The key of a drawing file within a project: its name without folders, in lower case.

@@ -47,8 +47,27 @@ std::string ProjectWorkspace::ResolveDrawingPath(const std::string& file) const 
   return ResolveRelative(folder, file);
 }
 
+bool ProjectWorkspace::SavedAs(const DrawingSnapshot& drawing, std::string& replaced) {
+  replaced.clear();
+  bool moved = false;
+  if (m_project) {
+    const std::string file = RelativeTo(FolderOf(m_projectPath), drawing.fileName);
+    moved = m_project->MoveDrawing(m_drawing.fileName(), file, replaced);
+  }
+  // What was read of other drawings may have been the file now written over.
+  m_others.clear();
+  m_otherErrors.clear();
+  RebuildDrawing(drawing);
+  return moved;
+}
+
 const DrawingModel* ProjectWorkspace::OtherDrawing(const std::string& file, std::string* why) {
-  const std::string path = ResolveDrawingPath(file);
+  std::string named = file;
+  if (const ProjectDrawing* entry = m_project ? m_project->FindDrawing(file) : nullptr) {
+    if (entry == drawingEntry()) return &m_drawing;
+    named = entry->file;
+  }
+  const std::string path = ResolveDrawingPath(named);
   const std::string key = Lower(path);
   if (key == Lower(m_drawing.fileName())) return &m_drawing;
   auto found = m_others.find(key);

@@ -33,6 +33,13 @@ class ProjectWorkspace {
   // registered in it) and the other drawings stay.
   void RebuildDrawing(const DrawingSnapshot& drawing);
 
+  // The open drawing was saved under another file (the snapshot's name): the model's drawing
+  // bears that name, and its entry in the project moves to that file (see
+  // ProjectModel::MoveDrawing; `replaced` names the drawing of the project that was written
+  // over, if any). False when the drawing is no drawing of the project (it is renamed all the
+  // same).
+  bool SavedAs(const DrawingSnapshot& drawing, std::string& replaced);
+
   const ProjectModel* project() const { return m_project.get(); }
   ProjectModel* project() { return m_project.get(); }
   // The project file's Windows path; "" when the drawing names none or it could not be read.
@@ -47,7 +54,8 @@ class ProjectWorkspace {
 
   // Another drawing by its file name as a node writes it (relative to the project's folder),
   // read on first use; null when it cannot be read (reported once), with the sentence in
-  // `error` when given.
+  // `error` when given. A file that a drawing of the project was saved from leads to that
+  // drawing under its present name (the open one itself when it is that drawing).
   const DrawingModel* OtherDrawing(const std::string& file, std::string* error = nullptr);
 
  private:

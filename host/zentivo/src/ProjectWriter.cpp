@@ -82,6 +82,29 @@ XMLElement* ClassOf(XMLElement* products, const QpdClass& qpdClass) {
   return e;
 }
 
+// Drawings moved by Save As: each element takes its entry's file and the files it was saved
+// from; the element of an entry that went (its file was written over) goes too.
+void WriteDrawings(const ProjectModel& project, XMLElement* root) {
+  XMLElement* drawings = root->FirstChildElement("Drawings");
+  if (drawings == nullptr) return;
+  XMLElement* e = drawings->FirstChildElement("Drawing");
+  while (e != nullptr) {
+    XMLElement* next = e->NextSiblingElement("Drawing");
+    const ProjectDrawing* entry = nullptr;
+    for (const ProjectDrawing& drawing : project.drawings())
+      if (DrawingKey(drawing.sourceFile) == DrawingKey(Attribute(e, "File"))) entry = &drawing;
+    if (entry == nullptr) {
+      drawings->DeleteChild(e);
+    } else {
+      e->SetAttribute("File", entry->file.c_str());
+      while (XMLElement* earlier = e->FirstChildElement("SavedFrom")) e->DeleteChild(earlier);
+      for (const std::string& file : entry->savedFrom)
+        e->InsertNewChildElement("SavedFrom")->SetAttribute("File", file.c_str());
+    }
+    e = next;
+  }
+}
+
 }  // namespace
 
 bool ProjectText(const ProjectModel& project, std::string& text, std::string& error) {
@@ -110,6 +133,7 @@ bool ProjectText(const ProjectModel& project, std::string& text, std::string& er
       }
     }
   }
+  if (project.DrawingsChanged()) WriteDrawings(project, root);
   tinyxml2::XMLPrinter printer;
   document.Print(&printer);
   text = printer.CStr();

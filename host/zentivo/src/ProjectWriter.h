@@ -1,5 +1,6 @@
 // Writing the project back to its file: the products registered since it was read go into its
-// <Products>; everything else of the file (what the model reads and what it leaves out) stays.
+// <Products>, drawings saved under another name into <Drawings>; everything else of the file
+// (what the model reads and what it leaves out) stays.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace zent {
 
-// The file's text (ANSI code page) with the changed products written in.
+// The file's text (ANSI code page) with the changed products and drawings written in.
 bool ProjectText(const ProjectModel& project, std::string& text, std::string& error);
 
 // Writes the file that the project was read from when something has changed (in its own

@@ -3,6 +3,7 @@
 
 #include "CalculationDatabase.h"
 #include "CalculationNetwork.h"
+#include "FileText.h"
 #include "PartSelection.h"
 #include "PathResolver.h"
 #include "ProductRegistration.h"
@@ -113,11 +114,41 @@ bool ZentivoHost::SaveProject(std::string& sentence) {
   std::string error;
   if (!zent::SaveProject(*project, error)) {
     sentence = "The project file " + project->path() + " cannot be written: " + error +
-               ". The products registered since it was read are not kept in it.";
+               ". What changed since it was read (products registered, drawings saved under another name) is not kept "
+               "in it.";
     return false;
   }
   sentence = "The project file " + project->path() + " is saved.";
   return true;
+}
+
+bool ZentivoHost::ProjectNameForSave(const std::string& path, std::string& projectName) {
+  const ProjectWorkspace& workspace = Workspace();
+  if (workspace.projectPath().empty() || SamePath(FolderOf(path), FolderOf(workspace.drawing().fileName())))
+    return false;
+  projectName = RelativeTo(FolderOf(path), workspace.projectPath());
+  return true;
+}
+
+bool ZentivoHost::DrawingSaved(std::string& sentence) {
+  sentence.clear();
+  ProjectWorkspace& workspace = Workspace();
+  DrawingSnapshot snapshot;
+  std::string error;
+  if (m_provider != nullptr && m_provider->ReadCurrentDrawing(snapshot, error) && !snapshot.fileName.empty() &&
+      !SamePath(snapshot.fileName, workspace.drawing().fileName())) {
+    const std::string old = workspace.drawing().fileName();
+    std::string replaced;
+    if (workspace.SavedAs(snapshot, replaced)) {
+      sentence = "The project lists the drawing as " + snapshot.fileName + " in place of " + old + ".";
+      if (!replaced.empty())
+        sentence += " The project's drawing " + replaced + " was written over and leaves the project.";
+    }
+  }
+  std::string written;
+  const bool saved = SaveProject(written);
+  if (!written.empty()) sentence += (sentence.empty() ? "" : " ") + written;
+  return saved;
 }
 
 long ZentivoHost::SelectPart(const std::string& text, std::string& reply) {

@@ -60,6 +60,16 @@ class ZentivoHost {
   // was written) otherwise.
   bool SaveProject(std::string& sentence);
 
+  // Saving the open drawing to `path` (a Windows path), before it is written: the project name
+  // it must carry there, when that is another folder (false: the one it has names the project
+  // from there too).
+  bool ProjectNameForSave(const std::string& path, std::string& projectName);
+  // The open drawing has been saved. Saved under another name (Save As), the model follows it
+  // and its entry in the project moves to the new file; then the project file is written when
+  // anything changed. False with the sentence for people when the project cannot be written;
+  // true (with the sentences of what was moved and written, if anything) otherwise.
+  bool DrawingSaved(std::string& sentence);
+
   const std::string& LastError() const { return m_lastError; }
   const BinVariables& binVariables() const { return m_bins; }
 

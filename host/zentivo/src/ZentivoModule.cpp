@@ -1,11 +1,13 @@
 // Entry point of Zentivo.arx: starts OLE, registers and publishes the automation server over the
-// model of the open drawing, and adds the stand-in's commands; writes the project when the
-// drawing is saved; undoes it all when unloaded.
+// model of the open drawing, and adds the stand-in's commands; follows the drawing when it is
+// saved (under another name too) and writes the project with it; undoes it all when unloaded.
 #include <windows.h>
 #include <ole2.h>
 
 #include <aced.h>
 #include <acutads.h>
+#include <dbapserv.h>
+#include <dbmain.h>
 #include <rxapiver.h>
 #include <rxregsvc.h>
 
@@ -41,13 +43,53 @@ void ZentOtpx() {
   if (g_host) zent::PlaceComponent(*g_host);
 }
 
-// The drawing is being saved: the project that it names is written with it.
-void SaveWithDrawing() {
-  if (!g_host) return;
-  std::string sentence;
-  g_host->SaveProject(sentence);
-  if (!sentence.empty()) Report(sentence);
-}
+bool IsOpenDrawing(AcDbDatabase* db) { return db != nullptr && db == acdbHostApplicationServices()->workingDatabase(); }
+
+// Saving the open drawing. Under another name it takes its entry in the project along, and in
+// another folder it must name the project from there; the project is written once the drawing
+// is, so that it never names a file that was not written.
+class SaveReactor : public AcEditorReactor {
+ public:
+  void beginSave(AcDbDatabase* db, const ACHAR* intendedName) override {
+    m_restore = false;
+    if (!g_host || !IsOpenDrawing(db) || intendedName == nullptr) return;
+    try {
+      std::string name;
+      if (!g_host->ProjectNameForSave(zent::WideToAnsi(reinterpret_cast<const WCHAR*>(intendedName)), name)) return;
+      ACHAR* old = nullptr;
+      if (db->getProjectName(old) != Acad::eOk) return;
+      m_oldName = old != nullptr ? old : ACRX_T("");
+      if (old != nullptr) acutDelString(old);
+      BSTR wide = zent::AnsiToBstr(name);
+      if (wide == nullptr) return;
+      m_restore = db->setProjectName(reinterpret_cast<const ACHAR*>(wide)) == Acad::eOk;
+      SysFreeString(wide);
+    } catch (...) {
+      Report("The drawing's project name cannot be set for its new folder.");
+    }
+  }
+  void saveComplete(AcDbDatabase* db, const ACHAR*) override {
+    m_restore = false;
+    if (!g_host || !IsOpenDrawing(db)) return;
+    try {
+      std::string sentence;
+      g_host->DrawingSaved(sentence);
+      if (!sentence.empty()) Report(sentence);
+    } catch (...) {
+      Report("The project cannot be brought up to date with the saved drawing.");
+    }
+  }
+  void abortSave(AcDbDatabase* db) override {
+    if (m_restore && IsOpenDrawing(db)) db->setProjectName(m_oldName.c_str());
+    m_restore = false;
+  }
+
+ private:
+  bool m_restore = false;
+  std::basic_string<ACHAR> m_oldName;
+};
+
+SaveReactor g_saveReactor;
 
 std::string OwnPath(void* appId) {
   char path[MAX_PATH] = "";
@@ -61,6 +103,7 @@ std::string OwnPath(void* appId) {
 
 void Shutdown() {
   if (AcEdCommandStack* stack = acedRegCmds) stack->removeGroup(kCommandGroup);
+  if (AcEditor* editor = acedEditor) editor->removeReactor(&g_saveReactor);
   zent::StopComServer();
   g_host.reset();
   if (g_oleStarted) OleUninitialize();
@@ -90,6 +133,7 @@ AcRx::AppRetCode Start(void* appId) {
     stack->addCommand(kCommandGroup, ACRX_T("ZENTATT"), ACRX_T("ZENTATT"), ACRX_CMD_MODAL, ZentAtt);
     stack->addCommand(kCommandGroup, ACRX_T("ZENTOTPX"), ACRX_T("ZENTOTPX"), ACRX_CMD_MODAL, ZentOtpx);
   }
+  if (AcEditor* editor = acedEditor) editor->addReactor(&g_saveReactor);
   acrxUnlockApplication(appId);
   acrxRegisterAppMDIAware(appId);
   return AcRx::kRetOK;
@@ -105,9 +149,6 @@ extern "C" __declspec(dllexport) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCod
       return Start(pkt);
     case AcRx::kUnloadAppMsg:
       Shutdown();
-      return AcRx::kRetOK;
-    case AcRx::kSaveMsg:
-      SaveWithDrawing();
       return AcRx::kRetOK;
     default:
       return AcRx::kRetOK;

@@ -8,9 +8,14 @@
 #include "arxHeaders.h"
 #include "arxpersonality.h"
 
+enum class EditorEvent { kBeginSave, kSaveComplete, kAbortSave };
+
 // Makes the runtime's own objects, whose constructors are private to modules.
 struct ArxRuntime {
   static AcEdCommandStack* newCommandStack();
+  static AcEditor* newEditor();
+  // Tells the editor's reactors, in the order they were added; name is unused for kAbortSave.
+  static void notifyEditor(EditorEvent event, AcDbDatabase* db, const ACHAR* name);
   static AcRxDynamicLinker* newDynamicLinker();
   static AcApDocManager* newDocManager(const std::u16string& drawingName);
   // The document's file name and title become those of the drawing file.
@@ -82,5 +87,6 @@ void DestroyMainWindow();
 AcRxDictionary* Registry();
 AcApDocManager* DocManager();
 AcEdCommandStack* CommandStack();
+AcEditor* Editor();
 
 }  // namespace arxi

@@ -28,6 +28,8 @@ AcEdCommandStack* CommandStack() {
   return g_registry ? AcEdCommandStack::cast(g_registry->at(ACRX_COMMAND_DOCK)) : nullptr;
 }
 
+AcEditor* Editor() { return g_registry ? AcEditor::cast(g_registry->at(ACRX_EDITOR_OBJ)) : nullptr; }
+
 }  // namespace arxi
 
 namespace arxp {
@@ -41,6 +43,7 @@ bool Start(const std::string& drawingName, std::string* error) {
   g_registry->atPut(ACRX_COMMAND_DOCK, ArxRuntime::newCommandStack());
   g_registry->atPut(ACRX_SERVICE_DICTIONARY, new AcRxDictionary(false, true));
   g_registry->atPut(ACRX_DYNAMIC_LINKER, ArxRuntime::newDynamicLinker());
+  g_registry->atPut(ACRX_EDITOR_OBJ, ArxRuntime::newEditor());
   std::u16string drawing = arxi::FromUtf8(drawingName.empty() ? "Drawing1.dwg" : drawingName);
   g_docManager = ArxRuntime::newDocManager(drawing);
   arxi::ResetSystemVariables();
