@@ -29,7 +29,7 @@ std::string ChildText(const ticpp::Element* parent, const char* name) {
 
 // Downloads `url` into `target` (an existing file replaced), through a temporary file and the
 // gzip reader when the address contains `packedMark`. False on failure (reported).
-bool FetchDatabaseFile(const std::string& url, const char* packedMark, UINT unique, const std::string& target,
+bool FetchDatabaseFile(const std::string& url, const char* packedMark, const std::string& target,
                        const char* failureFormat) {
   DeleteFileA(target.c_str());
   if (url.find(packedMark) == std::string::npos) {
@@ -40,8 +40,9 @@ bool FetchDatabaseFile(const std::string& url, const char* packedMark, UINT uniq
   char tempFolder[MAX_PATH];
   char packed[MAX_PATH];
   const DWORD length = GetTempPathA(MAX_PATH, tempFolder);
-  // A fixed number: the name is made, not the file, and the same name serves every run.
-  if (length == 0 || length >= MAX_PATH || GetTempFileNameA(tempFolder, VORN_TITLE, unique, packed) == 0) {
+  // Number 0: the system picks a free name and creates the file exclusively, so neither a link
+  // planted under a known name nor another session's download can take its place.
+  if (length == 0 || length >= MAX_PATH || GetTempFileNameA(tempFolder, VORN_TITLE, 0, packed) == 0) {
     CmdPrintf(failureFormat, VORN_TITLE, url.c_str());
     return false;
   }
@@ -116,13 +117,13 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
         return -1;
       }
       const std::string databaseUrl = device->FirstChildElement("ZVProductDatabaseUrl")->GetText();
-      if (!FetchDatabaseFile(databaseUrl, ".qpdz", 1, folder + "/" + kDatabaseName,
+      if (!FetchDatabaseFile(databaseUrl, ".qpdz", folder + "/" + kDatabaseName,
                              "\n%s: Can not download product database '%s'")) {
         status = -1;
       }
       // The dictionary is fetched whatever became of the database.
       const std::string dictionaryUrl = device->FirstChildElement("ZVProductDatabaseDictionaryUrl")->GetText();
-      if (!FetchDatabaseFile(dictionaryUrl, ".ddqz", 2, folder + "/" + kDictionaryName,
+      if (!FetchDatabaseFile(dictionaryUrl, ".ddqz", folder + "/" + kDictionaryName,
                              "\n%s: Can not download product database data dictionary '%s'")) {
         status = -1;
       }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -139,10 +140,12 @@ class Results : public HostFixture {
     return std::filesystem::exists(Unix(session->WorkFolder()) + "/" + name);
   }
   std::string RootName() { return session->XmlDocument().FirstChildElement()->Value(); }
-  // The temporary files of the gzip downloads (numbers 1 and 2) are gone again.
+  // The temporary files of the gzip downloads are gone again (the session's folder is named alike).
   void ExpectNoPackedFilesLeft() {
-    for (const char* name : {"/Vor1.tmp", "/Vor2.tmp"}) {
-      EXPECT_FALSE(std::filesystem::exists(tempFolder + name)) << name;
+    for (const auto& entry : std::filesystem::directory_iterator(tempFolder)) {
+      if (entry.is_directory()) continue;
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.rfind("Vor", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp") << name;
     }
   }
 
@@ -385,6 +388,28 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
     }
     ExpectNoPackedFilesLeft();
   }
+}
+
+// Links planted under names that a download might take are neither followed nor removed, and
+// each packed download gets a file of its own that is gone afterwards.
+TEST_F(Results, PackedDownloadsTakeNamesOfTheirOwn) {
+  WriteUnix(tempFolder + "/victim", "precious");
+  const std::vector<std::string> links = {"/Vor1.tmp", "/Vor2.tmp"};
+  ASSERT_EQ(0, symlink((tempFolder + "/victim").c_str(), (tempFolder + links[0]).c_str()));
+  ASSERT_EQ(0, symlink((tempFolder + "/planted").c_str(), (tempFolder + links[1]).c_str()));
+  const std::string result = Publish("<result>" + Device("db.qpdz", "db.ddqz") + "</result>");
+  EXPECT_EQ(0, session->GetResultsFromConfigurator(result.c_str())) << printed;
+  EXPECT_EQ("", printed);
+  EXPECT_TRUE(WorkFile("output.qpd") == database);
+  EXPECT_TRUE(WorkFile("output.ddq") == dictionary);
+  EXPECT_TRUE(ReadUnix(tempFolder + "/victim") == "precious");
+  EXPECT_FALSE(std::filesystem::exists(tempFolder + "/planted"));
+  for (const std::string& link : links) {
+    EXPECT_TRUE(std::filesystem::is_symlink(tempFolder + link)) << link;
+    std::filesystem::remove(tempFolder + link);
+  }
+  ExpectNoPackedFilesLeft();
+  std::filesystem::remove(tempFolder + "/victim");
 }
 
 TEST_F(Results, ProductFilesFromAServerThatGoesQuiet) {
