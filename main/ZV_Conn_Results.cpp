@@ -13,6 +13,7 @@
 #include "ReportException.h"
 #include "Util/FileUtils.h"
 #include "Util/TextConv.h"
+#include "Util/TextUtils.h"
 #include "VornTitle.h"
 
 namespace {
@@ -28,13 +29,14 @@ std::string ChildText(const ticpp::Element* parent, const char* name) {
 }
 
 // Downloads `url` into `target` (an existing file replaced), through a temporary file and the
-// gzip reader when the address contains `packedMark`. False on failure (reported).
+// gzip reader when the address contains `packedMark`. False on failure, reported with the address
+// on one line whatever it holds.
 bool FetchDatabaseFile(const std::string& url, const char* packedMark, const std::string& target,
                        const char* failureFormat) {
   DeleteFileA(target.c_str());
   if (url.find(packedMark) == std::string::npos) {
     if (DownloadFile(url.c_str(), target.c_str()) > 0) return true;
-    CmdPrintf(failureFormat, VORN_TITLE, url.c_str());
+    CmdPrintf(failureFormat, VORN_TITLE, VisibleText(url).c_str());
     return false;
   }
   char tempFolder[MAX_PATH];
@@ -43,14 +45,14 @@ bool FetchDatabaseFile(const std::string& url, const char* packedMark, const std
   // Number 0: the system picks a free name and creates the file exclusively, so neither a link
   // planted under a known name nor another session's download can take its place.
   if (length == 0 || length >= MAX_PATH || GetTempFileNameA(tempFolder, VORN_TITLE, 0, packed) == 0) {
-    CmdPrintf(failureFormat, VORN_TITLE, url.c_str());
+    CmdPrintf(failureFormat, VORN_TITLE, VisibleText(url).c_str());
     return false;
   }
   bool fetched = true;
   if (DownloadFile(url.c_str(), packed) > 0) {
     fetched = DecompressFile(packed, target.c_str()) >= 0;
   } else {
-    CmdPrintf(failureFormat, VORN_TITLE, url.c_str());
+    CmdPrintf(failureFormat, VORN_TITLE, VisibleText(url).c_str());
     fetched = false;
   }
   DeleteFileA(packed);
@@ -128,7 +130,7 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
         status = -1;
       }
     } catch (const ticpp::Exception& e) {
-      CmdPrintf("%s: Can't parse xml data %s.\n", VORN_TITLE, e.what());
+      CmdPrintf("%s: Can't parse xml data %s.\n", VORN_TITLE, VisibleText(e.what()).c_str());
       status = -2;
     } catch (...) {
       ReportException("Failed to get results from configurator.", "ZV_Conn", 335, "ZvConn::GetResultsFromConfigurator");

@@ -25,7 +25,7 @@ namespace {
 
 const char kPrompt[] = "Vornhale: Select return pipe:";
 const char kSupplyQuestion[] =
-    "Supply pipe selected.\nExpansion tank should be installed into return pipe.\nDo you want to continue anyway?";
+    "Supply pipe selected.\n  Expansion tank should be installed into return pipe.\n  Do you want to continue anyway?";
 const char kNoVolume[] = "Water volume is not available.";
 const char kFigures[] =
     "<pipe network_volume_l=\"2.5\" temp_supply_c=\"70\" temp_return_c=\"50\" liquid_name=\"Water\" "

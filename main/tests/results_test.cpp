@@ -169,13 +169,13 @@ TEST_F(Results, ErrorsAndWarningsAreShownAndDecide) {
       {"no texts", "", {}, 0, {}},
       {"empty texts", "<error/><warning></warning>", {}, 0, {}},
       {"an error", "<error>Out of stock</error>", {}, -6, {kErrorBox + "Out of stock\n[OK]: "}},
-      {"a warning, No", "<warning>Oversized</warning>", {"No"}, -5, {kWarningBox + "Oversized\nContinue?\n[Yes/No]: No"}},
-      {"a warning, no answer", "<warning>Oversized</warning>", {}, -5, {kWarningBox + "Oversized\nContinue?\n[Yes/No]: No"}},
-      {"a warning, Yes", "<warning>Oversized</warning>", {"y"}, 0, {kWarningBox + "Oversized\nContinue?\n[Yes/No]: y"}},
+      {"a warning, No", "<warning>Oversized</warning>", {"No"}, -5, {kWarningBox + "Oversized\n  Continue?\n[Yes/No]: No"}},
+      {"a warning, no answer", "<warning>Oversized</warning>", {}, -5, {kWarningBox + "Oversized\n  Continue?\n[Yes/No]: No"}},
+      {"a warning, Yes", "<warning>Oversized</warning>", {"y"}, 0, {kWarningBox + "Oversized\n  Continue?\n[Yes/No]: y"}},
       {"both, Yes", "<warning>W</warning><error>E</error>", {"ok", "Yes"}, -6,
-       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\nContinue?\n[Yes/No]: Yes"}},
+       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\n  Continue?\n[Yes/No]: Yes"}},
       {"both, No", "<error>E</error><warning>W</warning>", {"ok", "No"}, -5,
-       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\nContinue?\n[Yes/No]: No"}},
+       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\n  Continue?\n[Yes/No]: No"}},
       // Only the root's first element of each name counts, and only its text.
       {"a second error", "<error/><error>later</error>", {}, 0, {}},
       {"an attribute", "<error text='x'/><warning text='y'/>", {}, 0, {}},
@@ -410,6 +410,24 @@ TEST_F(Results, PackedDownloadsTakeNamesOfTheirOwn) {
   }
   ExpectNoPackedFilesLeft();
   std::filesystem::remove(tempFolder + "/victim");
+}
+
+// What the result says is shown, but no line of it can pass for one of the command line, and an
+// address named in a report stays on the report's line.
+TEST_F(Results, TextsOfTheResultCannotForgeCommandLines) {
+  printed.clear();
+  const std::string forged = "<error>Out of stock&#10;Command: QUIT&#27;[2J</error>";
+  EXPECT_EQ(-6, session->GetResultsFromConfigurator(Publish("<result>" + forged + Device() + "</result>").c_str()));
+  EXPECT_NE(std::string::npos, printed.find(kErrorBox + "Out of stock\n  Command: QUIT\\x1b[2J\n[OK]: ")) << printed;
+  EXPECT_EQ(std::string::npos, printed.find("\nCommand:")) << printed;
+
+  printed.clear();
+  const std::string device = Device("db.qpd&#10;Command: QUIT", "db.ddq");
+  EXPECT_EQ(-1, session->GetResultsFromConfigurator(Publish("<result>" + device + "</result>").c_str()));
+  EXPECT_NE(std::string::npos,
+            printed.find(": Can not download product database '" + Url("db.qpd") + "\\x0aCommand: QUIT'"))
+      << printed;
+  EXPECT_EQ(std::string::npos, printed.find("\nCommand:")) << printed;
 }
 
 TEST_F(Results, ProductFilesFromAServerThatGoesQuiet) {

@@ -13,6 +13,7 @@
 
 #include "CadRuntimeTest.h"
 #include "CommandTransaction.h"
+#include "Lib/ticpp.h"
 #include "ReportException.h"
 #include "Util/Diag.h"
 
@@ -40,6 +41,9 @@ TEST_F(ReportExceptionTest, PrintsOneLinePerKind) {
   EXPECT_EQ(head + " characters\n", Reported(printed, "characters"));
   EXPECT_EQ(head + " \n", Reported(printed, "")) << "an empty message still ends in a blank";
   EXPECT_EQ(head + "\n", Reported(printed, 42)) << "other kinds carry no message";
+  // A message that quotes outside text stays on the one line.
+  EXPECT_EQ(head + " Cannot convert 'a\\x0aCommand: QUIT\\x1b[2J' to int\n",
+            Reported(printed, ticpp::Exception("Cannot convert 'a\nCommand: QUIT\x1b[2J' to int")));
 }
 
 TEST_F(ReportExceptionTest, OutsideAHandlerItPrintsWithoutAMessage) {
