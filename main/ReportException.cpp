@@ -19,9 +19,12 @@ void ReportException(const char* text, const char* sourceFile, int line, const c
     CmdPrintf("\n%s: %s %s\n", VORN_TITLE, text, location);
     return;
   }
-  // A message may quote what a file or a server gave; it stays on the report's one line.
+  // A message may quote what a file or a server gave: it stays on the report's one line (a line
+  // break that ends it is kept).
   const auto report = [&](const std::string& message) {
-    CmdPrintf("\n%s: %s %s %s\n", VORN_TITLE, text, location, VisibleText(message).c_str());
+    const size_t end = message.find_last_not_of("\r\n") + 1;
+    const std::string shown = VisibleText(message.substr(0, end)) + message.substr(end);
+    CmdPrintf("\n%s: %s %s %s\n", VORN_TITLE, text, location, shown.c_str());
   };
   try {
     throw;
