@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ReportException.h"
+#include "ResultFile.h"
 #include "Util/FileUtils.h"
 #include "Util/TextConv.h"
 #include "Util/TextUtils.h"
@@ -21,12 +22,6 @@ namespace {
 const char kResultName[] = "output.xml";
 const char kDatabaseName[] = "output.qpd";
 const char kDictionaryName[] = "output.ddq";
-
-// The text of the first `name` child of `parent`; empty when the child or its text is absent.
-std::string ChildText(const ticpp::Element* parent, const char* name) {
-  const ticpp::Element* child = parent->FirstChildElement(name, false);
-  return child != nullptr ? child->GetText(false) : std::string();
-}
 
 // Downloads `url` into `target` (an existing file replaced), through a temporary file and the
 // gzip reader when the address contains `packedMark`. False on failure, reported with the address
@@ -84,10 +79,7 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
     std::string errorText;
     std::string warningText;
     try {
-      result.LoadFile(resultPath);
-      const ticpp::Element* root = result.FirstChildElement();
-      errorText = ChildText(root, "error");
-      warningText = ChildText(root, "warning");
+      ReadResultFile(resultPath, result, errorText, warningText);
     } catch (const ticpp::Exception&) {
       status = -2;
     } catch (...) {
