@@ -4,6 +4,8 @@
 // read them. Only the XML library's own exceptions may come out of that.
 #include <windows.h>
 
+#include <win32personality.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,13 +26,19 @@ std::string ResultPath() {
   return name;
 }
 
+// Written with the C library, the fuzz run's own business.
 void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) std::abort();
-  DWORD written = 0;
-  const bool wrote = size == 0 || WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
-  CloseHandle(file);
-  if (!wrote || written != size) std::abort();
+  static const std::string unixPath = [&path] {
+    std::string unix;
+    DWORD error = 0;
+    return win32p::ToUnixPath(path.c_str(), unix, &error) ? unix : std::string();
+  }();
+  // A new file each time: overwriting one in place makes some file systems flush it on close.
+  if (!unixPath.empty()) std::remove(unixPath.c_str());
+  std::FILE* file = unixPath.empty() ? nullptr : std::fopen(unixPath.c_str(), "wb");
+  if (file == nullptr) std::abort();
+  const bool wrote = size == 0 || std::fwrite(data, 1, size, file) == size;
+  if (std::fclose(file) != 0 || !wrote) std::abort();
 }
 
 void ReadProductTexts(const ticpp::Element& device) {
