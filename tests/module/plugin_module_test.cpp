@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,30 @@ TEST_F(PluginModules, LoaderLoadsBothLibrariesThenTheMainModule) {
   }
   EXPECT_EQ((std::vector<std::string>{"VORN_expves", "VORN_deaer"}), GroupCommands("VORN_CMDS"));
   EXPECT_TRUE(acrxServiceIsRegistered(ACRX_T("VORN")));
+}
+
+// Both libraries are loaded when the main module fails to load: the loader frees them again,
+// so that nothing of the failed load stays in the process and a later load starts afresh.
+TEST_F(PluginModules, AMainModuleThatFailsFreesBothLibraries) {
+  char scratch[] = "/tmp/vorn-loader-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(scratch));
+  const std::string folder = std::string(scratch) + "/plugin";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"Vornhale_Load_R18_x64.arx", "Recbase640.dll", "Geomkit640.dll"})
+    std::filesystem::copy_file(PluginFolder() + "/" + name, folder + "/" + name);
+  std::ofstream(folder + "/Vornhale_R18_x64.arx") << "not a module";
+
+  arxp::LoadApplication(folder + "/Vornhale_Load_R18_x64.arx");  // the loader itself stays
+  EXPECT_EQ(0u, output.find("module: Recbase640.dll\nmodule: Geomkit640.dll\nmodule: Vornhale_R18_x64.arx\n"))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("cannot load arx-module: ")) << output;
+  EXPECT_NE(std::string::npos, output.find("Errors in modules - Application not loaded\n")) << output;
+  EXPECT_EQ(std::string::npos, output.find("successfully loaded")) << output;
+  EXPECT_EQ(nullptr, GetModuleHandleA("Recbase640.dll"));
+  EXPECT_EQ(nullptr, GetModuleHandleA("Geomkit640.dll"));
+  EXPECT_FALSE(IsLoaded("Vornhale_R18_x64.arx"));
+  EXPECT_TRUE(GroupCommands("VORN_CMDS").empty());
+  std::filesystem::remove_all(scratch);
 }
 
 TEST_F(PluginModules, UnloadingTheLoaderFreesItsLibrariesAndKeepsTheMainModule) {
