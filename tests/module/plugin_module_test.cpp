@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include <arxpersonality.h>
 #include <rxregsvc.h>
 #include <win32personality.h>
+
+#ifdef VORN_HAVE_LOOPSERVE
+#include <LoopServer.h>
+#endif
 
 namespace {
 
@@ -137,6 +142,49 @@ TEST_F(PluginModules, ExpansionVesselRunEndsWithTheTransactionAborted) {
   EXPECT_EQ("\nVornhale Zentivo plugin: Can not start application, Zentivo is not loaded.\n", output)
       << "without the host the run stops at its start";
 }
+
+#ifdef VORN_HAVE_LOOPSERVE
+// The whole command on the sample project in local-data mode, with the product files from a
+// loopback server: it runs to its end, commits its transaction once and queues the insertion.
+TEST_F(PluginModules, ExpansionVesselRunToItsEndCommitsOnce) {
+  char scratch[] = "/tmp/vorn-run-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(scratch));
+  const std::string root = scratch;
+  const char* build = getenv("VORN_BUILD_DIR");
+  ASSERT_NE(nullptr, build);
+  std::filesystem::copy(PluginFolder(), root + "/plugin", std::filesystem::copy_options::recursive);
+  std::filesystem::copy(std::string(VORN_SOURCE_DIR) + "/data/sample", root + "/sample",
+                        std::filesystem::copy_options::recursive);
+  loopserve::Server products(std::string(build) + "/data");
+  std::string error;
+  ASSERT_TRUE(products.Start(&error)) << error;
+  {
+    std::ifstream in(root + "/sample/Vornweb/output.xml");
+    std::string result((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string served = "http://localhost:8460/vh/TempFiles/";
+    for (size_t at = result.find(served); at != std::string::npos; at = result.find(served))
+      result.replace(at, served.size(), products.Url(""));
+    std::filesystem::create_directory(root + "/plugin/Vornweb");
+    std::ofstream(root + "/plugin/Vornweb/output.xml") << result;
+  }
+  ASSERT_TRUE(arxp::OpenDrawing(root + "/sample/ground.dxf", &error)) << error;
+  ASSERT_TRUE(arxp::LoadApplication(std::string(build) + "/host/Zentivo.arx")) << output;
+  ASSERT_TRUE(arxp::LoadApplication(root + "/plugin/Vornhale_Load_R18_x64.arx")) << output;
+  arxp::SetTerminal(arxp::ReaderOfLines({"104"}), true);
+  output.clear();
+  EXPECT_TRUE(arxp::RunCommand("VORN_expves"));
+  const arxp::TransactionCounts counts = arxp::CurrentDocumentTransactions();
+  EXPECT_EQ(1, counts.committed);
+  EXPECT_EQ(0, counts.aborted);
+  EXPECT_EQ(0, counts.active);
+  EXPECT_NE(std::string::npos, output.find("Vornhale Zentivo plugin: Local data used.")) << output;
+  EXPECT_EQ(std::string::npos, output.find("Can not")) << output;
+  std::string queued;
+  EXPECT_TRUE(arxp::ReadAnswer(queued)) << "the insertion command waits as input";
+  EXPECT_EQ("ZENTOTPX", queued);
+  std::filesystem::remove_all(root);
+}
+#endif
 
 TEST_F(PluginModules, DeaerationCommandShowsItsBoxAndTouchesNothing) {
   answers = {"ok"};
