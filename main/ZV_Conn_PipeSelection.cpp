@@ -243,6 +243,11 @@ class OpenDatabase {
 int SelectPipe(ZvConn& session) {
   int result = -1;
   try {
+    // Without a working folder the calculation database would land in the root of the drive.
+    if (session.WorkFolder()[0] == '\0') {
+      CmdPrintf("\n%s: There is no working folder for the calculation database.\n", VORN_TITLE);
+      return -1;
+    }
     // Probing reads fail by design; they must neither print nor replace the kept log line.
     LogFlagsGuard silent(session, false, false, false);
     return SelectPipeSteps(session, result);

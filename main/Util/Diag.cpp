@@ -52,12 +52,17 @@ void TempFolder(char* buffer, DWORD size) {
   if (n > 0 && buffer[n - 1] == '\\') buffer[n - 1] = '\0';  // the log name brings its own separator
 }
 
-void WriteStamp(const char* what) {
-  char date[16] = "", time[16] = "";
-  _strdate(date);
-  _strtime(time);
-  fprintf(g_log, "%s log %s ", what, date);
-  fprintf(g_log, "%s\n", time);
+// The C run-time's short date and time, MM/DD/YY and HH:MM:SS, for the log's stamps.
+struct Stamp {
+  char date[16];
+  char time[16];
+};
+
+Stamp Now() {
+  Stamp now = {"", ""};
+  _strdate(now.date);
+  _strtime(now.time);
+  return now;
 }
 
 int Level(const char* details, const char* title, const char* file, int line,
@@ -169,13 +174,17 @@ int DiagLogOpen() {
     g_logPath[0] = '\0';
     return -1;
   }
-  WriteStamp("Start");
+  const Stamp now = Now();
+  fprintf(g_log, "Start log %s ", now.date);
+  fprintf(g_log, "%s\n", now.time);
   return 0;
 }
 
 int DiagLogClose() {
   if (g_log != nullptr) {
-    WriteStamp("Stop");
+    const Stamp now = Now();
+    fprintf(g_log, "Stop log %s ", now.date);
+    fprintf(g_log, "%s\n", now.time);
     fflush(g_log);
     fclose(g_log);
   }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -149,10 +150,12 @@ class Results : public HostFixture {
     return std::filesystem::exists(Unix(session->WorkFolder()) + "/" + name);
   }
   std::string RootName() { return session->XmlDocument().FirstChildElement()->Value(); }
-  // The temporary files of the gzip downloads (numbers 1 and 2) are gone again.
+  // The temporary files of the gzip downloads are gone again (the session's folder is named alike).
   void ExpectNoPackedFilesLeft() {
-    for (const char* name : {"/Vor1.tmp", "/Vor2.tmp"}) {
-      EXPECT_FALSE(std::filesystem::exists(tempFolder + name)) << name;
+    for (const auto& entry : std::filesystem::directory_iterator(tempFolder)) {
+      if (entry.is_directory()) continue;
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.rfind("Vor", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp") << name;
     }
   }
 
@@ -176,13 +179,13 @@ TEST_F(Results, ErrorsAndWarningsAreShownAndDecide) {
       {"no texts", "", {}, 0, {}},
       {"empty texts", "<error/><warning></warning>", {}, 0, {}},
       {"an error", "<error>Out of stock</error>", {}, -6, {kErrorBox + "Out of stock\n[OK]: "}},
-      {"a warning, No", "<warning>Oversized</warning>", {"No"}, -5, {kWarningBox + "Oversized\nContinue?\n[Yes/No]: No"}},
-      {"a warning, no answer", "<warning>Oversized</warning>", {}, -5, {kWarningBox + "Oversized\nContinue?\n[Yes/No]: No"}},
-      {"a warning, Yes", "<warning>Oversized</warning>", {"y"}, 0, {kWarningBox + "Oversized\nContinue?\n[Yes/No]: y"}},
+      {"a warning, No", "<warning>Oversized</warning>", {"No"}, -5, {kWarningBox + "Oversized\n  Continue?\n[Yes/No]: No"}},
+      {"a warning, no answer", "<warning>Oversized</warning>", {}, -5, {kWarningBox + "Oversized\n  Continue?\n[Yes/No]: No"}},
+      {"a warning, Yes", "<warning>Oversized</warning>", {"y"}, 0, {kWarningBox + "Oversized\n  Continue?\n[Yes/No]: y"}},
       {"both, Yes", "<warning>W</warning><error>E</error>", {"ok", "Yes"}, -6,
-       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\nContinue?\n[Yes/No]: Yes"}},
+       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\n  Continue?\n[Yes/No]: Yes"}},
       {"both, No", "<error>E</error><warning>W</warning>", {"ok", "No"}, -5,
-       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\nContinue?\n[Yes/No]: No"}},
+       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\n  Continue?\n[Yes/No]: No"}},
       // Only the root's first element of each name counts, and only its text.
       {"a second error", "<error/><error>later</error>", {}, 0, {}},
       {"an attribute", "<error text='x'/><warning text='y'/>", {}, 0, {}},
@@ -432,6 +435,46 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
     }
     ExpectNoPackedFilesLeft();
   }
+}
+
+// Links planted under names that a download might take are neither followed nor removed, and
+// each packed download gets a file of its own that is gone afterwards.
+TEST_F(Results, PackedDownloadsTakeNamesOfTheirOwn) {
+  WriteUnix(tempFolder + "/victim", "precious");
+  const std::vector<std::string> links = {"/Vor1.tmp", "/Vor2.tmp"};
+  ASSERT_EQ(0, symlink((tempFolder + "/victim").c_str(), (tempFolder + links[0]).c_str()));
+  ASSERT_EQ(0, symlink((tempFolder + "/planted").c_str(), (tempFolder + links[1]).c_str()));
+  const std::string result = Publish("<result>" + Device("db.qpdz", "db.ddqz") + "</result>");
+  EXPECT_EQ(0, session->GetResultsFromConfigurator(result.c_str())) << printed;
+  EXPECT_EQ("", printed);
+  EXPECT_TRUE(WorkFile("output.qpd") == database);
+  EXPECT_TRUE(WorkFile("output.ddq") == dictionary);
+  EXPECT_TRUE(ReadUnix(tempFolder + "/victim") == "precious");
+  EXPECT_FALSE(std::filesystem::exists(tempFolder + "/planted"));
+  for (const std::string& link : links) {
+    EXPECT_TRUE(std::filesystem::is_symlink(tempFolder + link)) << link;
+    std::filesystem::remove(tempFolder + link);
+  }
+  ExpectNoPackedFilesLeft();
+  std::filesystem::remove(tempFolder + "/victim");
+}
+
+// What the result says is shown, but no line of it can pass for one of the command line, and an
+// address named in a report stays on the report's line.
+TEST_F(Results, TextsOfTheResultCannotForgeCommandLines) {
+  printed.clear();
+  const std::string forged = "<error>Out of stock&#10;Command: QUIT&#27;[2J</error>";
+  EXPECT_EQ(-6, session->GetResultsFromConfigurator(Publish("<result>" + forged + Device() + "</result>").c_str()));
+  EXPECT_NE(std::string::npos, printed.find(kErrorBox + "Out of stock\n  Command: QUIT\\x1b[2J\n[OK]: ")) << printed;
+  EXPECT_EQ(std::string::npos, printed.find("\nCommand:")) << printed;
+
+  printed.clear();
+  const std::string device = Device("db.qpd&#10;Command: QUIT", "db.ddq");
+  EXPECT_EQ(-1, session->GetResultsFromConfigurator(Publish("<result>" + device + "</result>").c_str()));
+  EXPECT_NE(std::string::npos,
+            printed.find(": Can not download product database '" + Url("db.qpd") + "\\x0aCommand: QUIT'"))
+      << printed;
+  EXPECT_EQ(std::string::npos, printed.find("\nCommand:")) << printed;
 }
 
 TEST_F(Results, ProductFilesFromAServerThatGoesQuiet) {

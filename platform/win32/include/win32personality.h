@@ -45,6 +45,12 @@ struct ConsoleHost {
   void* context;
 };
 __attribute__((visibility("default"))) void SetConsoleHost(const ConsoleHost* host);
+
+// A UTF-8 text as the console shows it: line breaks (LF, and CR LF) and tabs as they are, every
+// other control character written out as text, \x1b for the C0 controls and DEL, \u009b for the
+// C1 controls, so that text from outside cannot move the cursor, clear the screen or end a line
+// with a lone CR.
+__attribute__((visibility("default"))) std::string ShowControlCharacters(const std::string& utf8);
 __attribute__((visibility("default"))) const ConsoleHost& GetConsoleHost();
 
 // Chooses the user-interface back end ("console"; any letter case) for windows, message boxes

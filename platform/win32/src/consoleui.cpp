@@ -6,8 +6,12 @@
 //   <blank line>
 //   ** <caption> **
 //   <icon word> <first line of the text>      icon word: "Error:", "Warning:", "Information:",
-//   <further lines of the text>                          "Question:", or nothing
+//     <further lines of the text>                        "Question:", or nothing
 //   [<button>/<button>/...]: <answer>
+//
+// The further lines are indented by two blanks, so that no line of a box's text can pass for a
+// line of the command line ("Command: ..."). Everything the back end prints shows its control
+// characters other than line break and tab as text (ShowControlCharacters).
 //
 // The answer is a button's label or its accelerator letter, in any letter case (spaces in a label
 // may be left out: "tryagain"). An empty answer presses the default button, as Enter does. Any
@@ -84,6 +88,12 @@ std::string BoxText(const MessageBoxRequest& box) {
   for (char c : box.text) {
     if (c != '\r') body += c;  // CR LF and LF both end a line
   }
+  std::string indented;
+  for (char c : body) {
+    indented += c;
+    if (c == '\n') indented += "  ";
+  }
+  body = indented;
   const char* word = IconWord(box.icon);
   if (word) body = body.empty() ? std::string(word) : std::string(word) + " " + body;
   if (!body.empty()) out += body + "\n";
@@ -176,7 +186,7 @@ std::string ControlLine(const DialogControlView& control) {
 
 void Write(const std::string& text) {
   const ConsoleHost& host = GetConsoleHost();
-  host.write(text.c_str(), host.context);
+  host.write(ShowControlCharacters(text).c_str(), host.context);
 }
 
 int Scaled(int pointSize, int unitsAt8) { return std::max(1, (pointSize * unitsAt8 + 4) / 8); }
@@ -187,13 +197,13 @@ class ConsoleUi final : public UiBackend {
 
   int ShowMessageBox(const MessageBoxRequest& box) override {
     const ConsoleHost& host = GetConsoleHost();
-    host.write(BoxText(box).c_str(), host.context);
+    Write(BoxText(box));
     const std::string prompt = Prompt(box);
     for (;;) {
-      host.write(prompt.c_str(), host.context);
+      Write(prompt);
       std::string line;
       if (!host.readLine(line, host.context)) {
-        host.write((std::string(LabelOf(box, box.escapeId)) + "\n").c_str(), host.context);
+        Write(std::string(LabelOf(box, box.escapeId)) + "\n");
         return box.escapeId;
       }
       std::string answer = Trimmed(line);
@@ -201,7 +211,7 @@ class ConsoleUi final : public UiBackend {
       if (const MessageBoxButton* button = Match(box, answer)) return button->id;
       std::string refusal =
           "\"" + answer + "\" is not a button of this box; answer " + ButtonList(box) + ".\n";
-      host.write(refusal.c_str(), host.context);
+      Write(refusal);
     }
   }
 
@@ -229,9 +239,9 @@ class ConsoleUi final : public UiBackend {
 
   bool ReadDialogAction(const DialogView&, std::string& line) override {
     const ConsoleHost& host = GetConsoleHost();
-    host.write("Dialog action: ", host.context);
+    Write("Dialog action: ");
     if (host.readLine(line, host.context)) return true;
-    host.write("escape\n", host.context);
+    Write("escape\n");
     return false;
   }
 
@@ -255,6 +265,30 @@ class ConsoleUi final : public UiBackend {
 };
 
 }  // namespace
+
+std::string ShowControlCharacters(const std::string& utf8) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const bool lineEnd = c == '\n' || (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n');
+    if ((c < 0x20 && c != '\t' && !lineEnd) || c == 0x7F) {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0xF];
+    } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+      const unsigned char control = static_cast<unsigned char>(utf8[++i]);
+      shown += "\\u00";
+      shown += kHex[control >> 4];
+      shown += kHex[control & 0xF];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
 
 UiBackend& ConsoleUiBackend() {
   static ConsoleUi backend;

@@ -318,7 +318,10 @@ WIN32API HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWO
     } else {
       // FILE_ATTRIBUTE_READONLY is applied below with the other attributes.
       fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-      if (fd < 0 && errno == EEXIST) continue;  // created meanwhile: decide again
+      // Something is there after all (created meanwhile, or a link to nowhere, which is never
+      // followed here): a new file cannot be made, anything else decides again.
+      if (fd < 0 && errno == EEXIST && disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+      if (fd < 0 && errno == EEXIST) continue;
     }
     if (fd < 0) {
       // A missing folder on the way, or a name that is a file where a folder is needed.

@@ -78,4 +78,16 @@ TEST_F(LinksTest, RemovingALinkLeavesItsTarget) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_DIR_NOT_EMPTY));
 }
 
+// What temporary names rely on: a new file is never made through a link, not even one to
+// nowhere, so that a name planted in the way is skipped.
+TEST_F(LinksTest, ANewFileIsNotMadeThroughALink) {
+  for (const char* name : {"dir\\dangling", "dir\\filelink"}) {
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE) << name;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS)) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Work() + "/nowhere"));
+  EXPECT_EQ(ReadText(Work() + "/file.txt"), "file");
+}
+
 }  // namespace

@@ -93,7 +93,33 @@ INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxAnswerTest, ::testing::ValuesIn(kAnswe
 TEST_F(MessageBoxTest, PrintsTitleTextAndPrompt) {
   EXPECT_EQ(Ask(MB_OKCANCEL | MB_ICONWARNING, {"ok"}, "Line one\r\nLine two", "Vessel sizing"),
             IDOK);
-  EXPECT_EQ(console_.output, "\n** Vessel sizing **\nWarning: Line one\nLine two\n[OK/Cancel]: ");
+  EXPECT_EQ(console_.output, "\n** Vessel sizing **\nWarning: Line one\n  Line two\n[OK/Cancel]: ");
+}
+
+// A box's text may come from outside: it can neither steer the terminal nor print a line that
+// passes for one of the command line.
+TEST_F(MessageBoxTest, TextFromOutsideStaysInsideTheBox) {
+  const struct {
+    const char* text;
+    const char* caption;
+    const char* printed;
+  } cases[] = {
+      {"Out of stock\nCommand: ARX Load evil", "Title",
+       "\n** Title **\nError: Out of stock\n  Command: ARX Load evil\n[OK]: "},
+      {"\x1b[2Jgone\a", "T\x1b]0;x\x07", "\n** T\\x1b]0;x\\x07 **\nError: \\x1b[2Jgone\\x07\n[OK]: "},
+      {"over\rwrite\ttab", "Title", "\n** Title **\nError: overwrite\ttab\n[OK]: "},
+      {"c1 \x81 \x9b", "Title", "\n** Title **\nError: c1 \\u0081 \xE2\x80\xBA\n[OK]: "},
+  };
+  for (const auto& c : cases) {
+    console_.output.clear();
+    console_.input = {"ok"};
+    EXPECT_EQ(MessageBoxA(nullptr, c.text, c.caption, MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(console_.output, c.printed);
+  }
+  console_.output.clear();
+  console_.input = {"\x1b[1A", "ok"};
+  EXPECT_EQ(MessageBoxA(nullptr, "t", "c", MB_OK), IDOK);
+  EXPECT_NE(console_.output.find("\"\\x1b[1A\" is not a button of this box"), std::string::npos) << console_.output;
 }
 
 TEST_F(MessageBoxTest, IconsPrintAWordBeforeTheText) {
