@@ -31,7 +31,8 @@ bool Is(const char* arg, const char* name) {
   return std::strncmp(arg, name, n) == 0 && (arg[n] == 0 || arg[n] == '=');
 }
 
-// Drive letters, Unix roots and roots of the drive are absolute; "." components are dropped.
+// Drive letters, Unix roots and roots of the drive are absolute; a leading "./" is dropped. A
+// relative path with back slashes is a Windows one and stays one.
 std::string Resolved(const std::string& path, const std::string& startFolder) {
   if (path.empty() || path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'))
     return path;
