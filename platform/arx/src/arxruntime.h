@@ -67,9 +67,14 @@ void ResetSystemVariables();
 // Built-in commands of the application (hostcommands.cpp).
 bool RunBuiltinCommand(const std::u16string& upperName);
 bool& QuitFlag();
+// The current folder when the runtime started (Unix path), before any module could change it.
+const std::string& StartFolder();
 
 // The dynamic linker (rxdlinkr.cpp).
 bool LoadFromPath(const std::u16string& windowsOrUnixPath);
+// A relative path that names no file in the current folder but one in the folder the
+// application was started in, made to name that one; any other path as it is.
+std::u16string TryStartFolder(const std::u16string& windowsOrUnixPath);
 std::vector<arxp::Application> ListApplications();
 void* ApplicationInEntryPoint();              // the record of the app being initialised, or NULL
 void* ApplicationOfFunction(AcRxFunctionPtr);  // the record of the app holding the code, or NULL
