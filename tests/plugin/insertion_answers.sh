@@ -13,17 +13,18 @@ refused() {
   local element="$1" value="$2" shown="$3" rule="$4"
   cp "$work/sample.epj.before" "$work/sample/sample.epj"
   cp "$work/ground.dxf.before" "$work/sample/ground.dxf"
-  rm -rf "$work/plugin" "$work/saved.dxf"
+  rm -rf "$work/plugin"
   local_data_plugin "$work/plugin" -e "s|<$element>[^<]*<|<$element>$value<|"
   run_cad $'VORN_expves\n104\nQUIT' --load "$zentivo" --load "$work/plugin/Vornhale_Load_R18_x64.arx" \
-    --save "$work/saved.dxf" "$work/sample/ground.dxf"
+    --save "$work/sample/ground.dxf" "$work/sample/ground.dxf"
   expect_in_order "Vornhale Zentivo plugin: Local data used." \
     "Vornhale Zentivo plugin: The $shown is not $rule; the insertion command is not sent." "Command: QUIT"
   expect_no_text "Command: ZENTOTPX"
   expect_no_text "Command: ARX"
   expect_no_text "Unknown command"
   cmp -s "$work/sample.epj.before" "$work/sample/sample.epj" || fail "$shown: the project changed"
-  grep -q 'VORN4' "$work/saved.dxf" && fail "$shown: the drawing holds the vessel"
+  # Saved under its own name, so that the project keeps naming it.
+  grep -q 'VORN4' "$work/sample/ground.dxf" && fail "$shown: the drawing holds the vessel"
   return 0
 }
 

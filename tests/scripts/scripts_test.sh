@@ -43,6 +43,7 @@ case "$case_name" in
       >"$work/tree/scripts/build"
     printf '#!/usr/bin/env bash\necho "--- fuzzing one"\necho "--- fuzzing two"\n' \
       >"$work/tree/scripts/fuzz"
+    printf '#!/usr/bin/env bash\necho "cross-compiled"\n' >"$work/tree/scripts/wincheck"
     chmod +x "$work/tree/scripts/"*
     fake nproc 'echo 2'
     fake ctest 'cat <<OUT
@@ -66,7 +67,7 @@ exit 8'
     status=0
     BROKEN_BUILD=asan "$work/tree/scripts/test" >"$work/out.txt" 2>&1 || status=$?
     [ "$status" -ne 0 ] || fail "scripts/test succeeded with failures"
-    [ "$(tail -n 1 "$work/out.txt")" = "4 passed, 2 failed" ] ||
+    [ "$(tail -n 1 "$work/out.txt")" = "5 passed, 2 failed" ] ||
       fail "the last line is: $(tail -n 1 "$work/out.txt")"
     expect_in "$work/out.txt" "a.two ............***Failed"
     expect_in "$work/out.txt" "FAIL: the second case went wrong"
@@ -80,7 +81,7 @@ exit 8'
     status=0
     "$work/tree/scripts/test" >"$work/out.txt" 2>&1 || status=$?
     [ "$status" -eq 0 ] || fail "scripts/test failed with everything passing: $(cat "$work/out.txt")"
-    [ "$(tail -n 1 "$work/out.txt")" = "6 passed, 0 failed" ] ||
+    [ "$(tail -n 1 "$work/out.txt")" = "7 passed, 0 failed" ] ||
       fail "the last line is: $(tail -n 1 "$work/out.txt")"
     # A fuzzer that fails, and one run that ctest cannot even start.
     printf '#!/usr/bin/env bash\necho "--- fuzzing one"\necho "fuzzer one failed"\nexit 1\n' \
@@ -89,7 +90,7 @@ exit 8'
     status=0
     "$work/tree/scripts/test" >"$work/out.txt" 2>&1 || status=$?
     [ "$status" -ne 0 ] || fail "scripts/test succeeded with failures"
-    [ "$(tail -n 1 "$work/out.txt")" = "0 passed, 3 failed" ] ||
+    [ "$(tail -n 1 "$work/out.txt")" = "1 passed, 3 failed" ] ||
       fail "the last line is: $(tail -n 1 "$work/out.txt")"
     ;;
   *)
