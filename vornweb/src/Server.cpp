@@ -42,7 +42,8 @@ class ConnectionThreads : public httplib::TaskQueue {
   void enqueue(std::function<void()> fn) override {
     std::unique_lock<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(fn));
-    if (idle_ == 0 && threads_.size() < limit_) {
+    // Idle threads that have not yet taken a job are counted against the waiting jobs.
+    if (jobs_.size() > idle_ && threads_.size() < limit_) {
       threads_.emplace_back([this] { Work(); });
     } else {
       ready_.notify_one();
