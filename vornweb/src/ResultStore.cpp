@@ -74,7 +74,9 @@ bool ResultStore::Publish(const std::string& sessionId, const std::string& conte
     if (n <= 0) break;
     written += size_t(n);
   }
-  const bool ok = written == content.size() && fsync(fd) == 0;
+  // No fsync: the rename alone makes the result appear whole or not at all to every reader, and
+  // a result lives for minutes, not across a power cut.
+  const bool ok = written == content.size();
   const int savedErrno = errno;
   close(fd);
   if (!ok || rename(temp.c_str(), target.c_str()) != 0) {

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
@@ -131,6 +133,13 @@ void NotFound(httplib::Response& res) {
   res.set_content("Not found.\n", "text/plain; charset=utf-8");
 }
 
+// The library listens with a backlog of 5, so a burst of connections is dropped and retried a
+// second later; the bound socket is set to listen with the system's largest backlog.
+class HttpServer : public httplib::Server {
+ public:
+  void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
 }  // namespace
 
 class Site {
@@ -161,9 +170,11 @@ class Site {
     if (!results_.Ready(error)) return false;
     if (options_.port == 0) {
       port_ = server_.bind_to_any_port(options_.host);
-      if (port_ > 0) return true;
     } else if (server_.bind_to_port(options_.host, options_.port)) {
       port_ = options_.port;
+    }
+    if (port_ > 0) {
+      server_.WidenBacklog();
       return true;
     }
     error = "Cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ".";
@@ -317,7 +328,7 @@ class Site {
   Options options_;
   productdb::Catalogue catalogue_;
   ResultStore results_;
-  httplib::Server server_;
+  HttpServer server_;
   int port_ = 0;
   std::mutex logMutex_;
 };
