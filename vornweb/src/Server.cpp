@@ -151,8 +151,8 @@ class Site {
     server_.set_keep_alive_max_count(100);
     server_.Get(kPagePath, [this](const httplib::Request& req, httplib::Response& res) { Page(req, res); });
     server_.Post(kPagePath, [this](const httplib::Request& req, httplib::Response& res) { Choose(req, res); });
-    server_.Get("/vh/TempFiles/(.*)", [this](const httplib::Request& req, httplib::Response& res) { Files(req, res); });
-    server_.Get("/vh/static/(.*)", [this](const httplib::Request& req, httplib::Response& res) { Static(req, res); });
+    server_.Get(std::string(kResultsPath) + "(.*)", [this](const httplib::Request& req, httplib::Response& res) { Files(req, res); });
+    server_.Get(std::string(kStaticPath) + "(.*)", [this](const httplib::Request& req, httplib::Response& res) { Static(req, res); });
     server_.Get("/", [](const httplib::Request&, httplib::Response& res) {
       res.set_redirect(kPagePath);
     });
