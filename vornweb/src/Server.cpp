@@ -110,15 +110,6 @@ bool ReadPlainFile(const std::string& folder, const std::string& name, std::stri
   return !in.bad();
 }
 
-// The host a client used, when it is a plain host name or address with an optional port.
-bool IsHostHeader(const std::string& host) {
-  if (host.empty() || host.size() > 255) return false;
-  for (char c : host)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']')
-      return false;
-  return true;
-}
-
 void NoStore(httplib::Response& res) { res.set_header("Cache-Control", "no-store"); }
 
 void PageHeaders(httplib::Response& res) {
@@ -186,10 +177,10 @@ class Site {
   void Stop() { server_.stop(); }
 
  private:
-  // Where this server is reached, for the product addresses in a result.
-  std::string BaseUrl(const httplib::Request& req) const {
-    const std::string host = req.get_header_value("Host");
-    if (IsHostHeader(host)) return "http://" + host;
+  // Where this server is reached, for the product addresses in a result. Not from the request's
+  // Host header: whoever posts a choice could otherwise point the plug-in's downloads anywhere.
+  std::string BaseUrl() const {
+    if (!options_.publicUrl.empty()) return options_.publicUrl;
     const bool any = options_.host == "0.0.0.0" || options_.host == "::";
     std::string name = any ? "localhost" : options_.host;
     if (name.find(':') != std::string::npos) name = "[" + name + "]";
@@ -253,7 +244,7 @@ class Site {
       device.sizeIndex = chosen->size->index;
       device.diameterMm = std::lround(chosen->size->diameterMm);
       // The database comes plain, its dictionary gzip-packed, as the plug-in takes either.
-      const std::string products = BaseUrl(req) + kProductsPath + chosen->family->key;
+      const std::string products = BaseUrl() + kProductsPath + chosen->family->key;
       device.databaseUrl = products + ".qpd";
       device.dictionaryUrl = products + ".ddqz";
       content = ResultDocument("", warning, &device);

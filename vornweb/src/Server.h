@@ -14,6 +14,8 @@ struct Options {
   int port = 8460;                // 0: any free port
   std::string dataFolder;         // catalogue/, products/, vornweb/ (static files)
   std::string resultsFolder;
+  std::string publicUrl;          // how clients reach the server ("http://host:port"); default the
+                                  // listening address
   std::string portFile;           // where the bound port is written, for scripts and tests
   bool quiet = false;             // no request log
 };

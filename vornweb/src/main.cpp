@@ -1,5 +1,5 @@
 // vornweb: the expansion-vessel maker's web configurator.
-//   vornweb [--listen ADDR:PORT] [--data DIR] [--results DIR] [--port-file FILE] [--quiet]
+//   vornweb [--listen ADDR:PORT] [--data DIR] [--results DIR] [--public-url URL] [--port-file FILE] [--quiet]
 // Serves the sizing page, the results of the sessions, the product files and the page's static
 // files until it is sent SIGINT or SIGTERM.
 #include <signal.h>
@@ -19,7 +19,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: vornweb [--listen ADDR:PORT] [--data DIR] [--results DIR] [--port-file FILE] [--quiet]";
+    "Usage: vornweb [--listen ADDR:PORT] [--data DIR] [--results DIR] [--public-url URL] [--port-file FILE] [--quiet]";
 
 int Failed(const std::string& sentence) {
   std::fprintf(stderr, "vornweb: %s\n", sentence.c_str());
@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
       options.dataFolder = argv[++i];
     } else if (argument == "--results" && hasValue) {
       options.resultsFolder = argv[++i];
+    } else if (argument == "--public-url" && hasValue) {
+      options.publicUrl = argv[++i];
+      while (!options.publicUrl.empty() && options.publicUrl.back() == '/') options.publicUrl.pop_back();
+      if (options.publicUrl.compare(0, 7, "http://") != 0 && options.publicUrl.compare(0, 8, "https://") != 0)
+        return Failed("the public address must start with http:// or https://. " + std::string(kUsage));
     } else if (argument == "--port-file" && hasValue) {
       options.portFile = argv[++i];
     } else if (argument == "--quiet") {

@@ -94,7 +94,9 @@ TEST_F(Http, AChoicePublishesTheResultOfItsSessionOnly) {
   ASSERT_TRUE(res);
   EXPECT_EQ(404, res->status);
 
-  res = client->Post(kPage, ChooseBody(kIdA, "VX-EVN%3a2"), "application/x-www-form-urlencoded");
+  // The Host header a client sends does not name the server in the product addresses.
+  res = client->Post(kPage, {{"Host", "elsewhere.example"}}, ChooseBody(kIdA, "VX-EVN%3a2"),
+                     "application/x-www-form-urlencoded");
   ASSERT_TRUE(res);
   EXPECT_EQ(200, res->status);
   EXPECT_NE(std::string::npos, res->body.find("Chosen: EV-N 12 (VX-EVN-12). Press OK in the plug-in's dialog to take it."));
