@@ -36,7 +36,8 @@ status="$(curl -s -o "$work/chosen.html" -w '%{http_code}' "$site/TempFiles/$id.
 [ "$status" = 404 ] || fail "a result before the choice: $status"
 curl -s -o "$work/page.html" \
   "$site/Dialogs/FamilySelection.aspx?zvsid=$id&c=VORN%5fexpves&ln=Water&ts=70&tr=50&nh=5%2e1&nv=56%2e7346"
-grep -q 'name="choose" value="VX-EVN:2" autofocus' "$work/page.html" || fail "EV-N 12 is not recommended"
+grep -q 'name="size" value="VX-EVN:2" aria-label="EV-N 12" checked' "$work/page.html" ||
+  fail "EV-N 12 is not preselected"
 curl -s -o "$work/chosen.html" --data "zvsid=$id&c=VORN%5fexpves&ln=Water&ts=70&tr=50&nh=5%2e1&nv=56%2e7346&choose=VX-EVN%3a2" \
   "$site/Dialogs/FamilySelection.aspx"
 grep -q "Chosen: EV-N 12" "$work/chosen.html" || fail "the choice was not confirmed"

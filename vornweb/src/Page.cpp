@@ -76,7 +76,7 @@ std::string FiguresTable(const sizing::Figures& f, const sizing::Network& n) {
 
 std::string SizesTable(const sizing::Sizing& s, const PageRequest& r, const std::string& action) {
   std::string html = "<form method=\"post\" action=\"" + Escape(action) + "\">" + HiddenInputs(r) +
-                     "<table class=\"sizes\"><tr><th>Family</th><th>Size</th><th>Volume</th><th>Max. pressure</th>"
+                     "<table class=\"sizes\"><tr><th></th><th>Family</th><th>Size</th><th>Volume</th><th>Max. pressure</th>"
                      "<th>Pre-charge</th><th>Diameter</th><th>Needs</th><th>Fits</th><th></th></tr>";
   for (size_t i = 0; i < s.candidates.size(); ++i) {
     const sizing::Candidate& c = s.candidates[i];
@@ -84,6 +84,10 @@ std::string SizesTable(const sizing::Sizing& s, const PageRequest& r, const std:
     const std::string value = c.family->key + ":" + std::to_string(c.size->index);
     html += std::string("<tr class=\"") + (c.Fits() ? "fits" : "nofit") + (recommended ? " recommended" : "") +
             "\" data-size=\"" + Escape(value) + "\">";
+    // The recommended size is preselected; each fitting size also has its own Choose button.
+    html += c.Fits() ? "<td><input type=\"radio\" name=\"size\" value=\"" + Escape(value) + "\" aria-label=\"" +
+                           Escape(c.size->designation) + "\"" + (recommended ? " checked" : "") + "></td>"
+                     : std::string("<td></td>");
     html += "<td>" + Escape(c.family->key) + "</td><td>" + Escape(c.size->designation) + "</td><td>" +
             Format(c.size->volumeL, 0) + " l</td><td>" + Format(c.size->maxPressureBar, 1) + " bar</td><td>" +
             Format(c.size->prechargeBar, 1) + " bar</td><td>" + Format(c.size->diameterMm, 0) + " mm</td><td>" +
@@ -91,7 +95,7 @@ std::string SizesTable(const sizing::Sizing& s, const PageRequest& r, const std:
     if (c.Fits()) {
       html += std::string("<td class=\"yes\">") + (recommended ? "✔ recommended" : "✔") + "</td>";
       html += "<td><button type=\"submit\" name=\"choose\" value=\"" + Escape(value) + "\"" +
-              (recommended ? " autofocus class=\"primary\"" : "") + ">Choose</button></td>";
+              (recommended ? " class=\"primary\"" : "") + ">Choose</button></td>";
     } else {
       std::string why;
       for (const std::string& failure : c.failures) why += (why.empty() ? "" : "; ") + failure;
@@ -100,6 +104,9 @@ std::string SizesTable(const sizing::Sizing& s, const PageRequest& r, const std:
     html += "</tr>";
   }
   html += "</table>";
+  if (s.recommended >= 0)
+    html += "<p class=\"actions\"><button type=\"submit\" name=\"selected\" value=\"1\" class=\"primary\" "
+            "id=\"choose-selected\">Choose the selected size</button></p>";
   if (s.recommended < 0)
     html += "<p class=\"nothing\">No size fits. <button type=\"submit\" name=\"nothing\" value=\"1\">Tell the plug-in</button></p>";
   return html + "</form>";
@@ -141,10 +148,15 @@ std::string PressureDiagram(const sizing::Figures& f, double safetyValveBar, dou
     const char* cls;
   } marks[] = {{"pst", f.staticBar, "pst"},  {"p0", f.prechargeBar, "p0"}, {"pa", f.fillBar, "pa"},
                {"pe", f.finalBar, "pe"},     {"psv", safetyValveBar, "psv"}};
-  int row = 0;
+  // A label close to the one before it goes one row higher, so none covers another.
+  double lastX = -1e9;
+  bool raised = false;
   for (const auto& m : marks) {
-    svg += Line(x(m.bar), 20, x(m.bar), 60, m.cls);
-    svg += "<g class=\"mark " + std::string(m.cls) + "\">" + Text(x(m.bar), 14 + (row++ % 2) * 0, m.name) + "</g>";
+    raised = x(m.bar) - lastX < 30 && !raised;
+    lastX = x(m.bar);
+    const double labelY = raised ? 12 : 28;
+    svg += Line(x(m.bar), labelY + 4, x(m.bar), 60, m.cls);
+    svg += "<g class=\"mark " + std::string(m.cls) + "\">" + Text(x(m.bar), labelY, m.name) + "</g>";
   }
   // The vessel at p0, pa and pe: its gas above, its water below.
   if (vesselL > 0) {

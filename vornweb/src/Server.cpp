@@ -226,7 +226,8 @@ class Site {
     model.sizing = &sizing;
 
     std::string content;
-    const auto choose = form.find("choose");
+    auto choose = form.find("choose");
+    if (choose == form.end() && form.count("selected")) choose = form.find("size");
     if (choose != form.end()) {
       const sizing::Candidate* chosen = nullptr;
       for (const sizing::Candidate& c : sizing.candidates)

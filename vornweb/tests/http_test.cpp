@@ -81,7 +81,8 @@ TEST_F(Http, ThePageSizesTheSamplesNetwork) {
   for (const char* part : {"id=\"n\">2.24 %", "id=\"ve\">1.3 l", "id=\"vwr\">3.0 l", "id=\"pst\">0.51 bar",
                            "id=\"p0\">0.8 bar", "id=\"pe\">2.50 bar", "id=\"vn\">8.8 l", "<svg",
                            "<tr class=\"fits recommended\" data-size=\"VX-EVN:2\">",
-                           "name=\"choose\" value=\"VX-EVN:2\" autofocus", "value=\"56.7346\""}) {
+                           "name=\"size\" value=\"VX-EVN:2\" aria-label=\"EV-N 12\" checked>",
+                           "name=\"choose\" value=\"VX-EVN:2\" class=\"primary\">Choose", "value=\"56.7346\""}) {
     EXPECT_NE(std::string::npos, res->body.find(part)) << part;
   }
   // The 8 l size is too small and offers no choice.
@@ -115,16 +116,24 @@ TEST_F(Http, AChoicePublishesTheResultOfItsSessionOnly) {
                                  "<ZVProductDatabaseDictionaryUrl>" + base + "VX-EVN.ddqz</ZVProductDatabaseDictionaryUrl>"}) {
     EXPECT_NE(std::string::npos, res->body.find(part)) << part << "\nin: " << res->body;
   }
-  // The other session has nothing; the same id in lower case is the same session.
-  res = client->Get(ResultPath(kIdB).c_str());
+  // The selected size, chosen with the button below the table, counts as well.
+  res = client->Post(kPage, "zvsid=" + kIdB + "&ln=Water&ts=70&tr=50&nh=5%2e1&nv=56%2e7346&size=VX-EVH%3a1&selected=1",
+                     "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_NE(std::string::npos, res->body.find("Chosen: EV-H 12 (VX-EVH-12)."));
+  // Another session has nothing; the same id in lower case is the same session.
+  res = client->Get(ResultPath("0000000000000000FFFFFFFFFFFFFFFF").c_str());
   ASSERT_TRUE(res);
   EXPECT_EQ(404, res->status);
+  res = client->Get(ResultPath(kIdB).c_str());
+  ASSERT_TRUE(res);
+  EXPECT_NE(std::string::npos, res->body.find("<ProductFamilyKey>VX-EVH</ProductFamilyKey>"));
   std::string lower = kIdA;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   res = client->Get(ResultPath(lower).c_str());
   ASSERT_TRUE(res);
   EXPECT_EQ(200, res->status);
-  EXPECT_EQ(1, std::distance(fs::directory_iterator(results), fs::directory_iterator()));
+  EXPECT_EQ(2, std::distance(fs::directory_iterator(results), fs::directory_iterator()));
 }
 
 TEST_F(Http, RefusedChoicesWriteNothing) {
@@ -143,6 +152,8 @@ TEST_F(Http, RefusedChoicesWriteNothing) {
       {"an unknown size", ChooseBody(kIdA, "VX-EVN%3a99"), 400, "does not fit this network"},
       {"bad figures", ChooseBody(kIdA, "VX-EVN%3a2", "-5"), 400, "The figures are not all good"},
       {"no size", "zvsid=" + kIdA + "&ln=Water&ts=70&tr=50&nh=5.1&nv=56.7", 400, "Choose one of the sizes that fit."},
+      {"none selected", "zvsid=" + kIdA + "&ln=Water&ts=70&tr=50&nh=5.1&nv=56.7&selected=1", 400,
+       "Choose one of the sizes that fit."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -241,7 +252,9 @@ TEST_F(Http, ProcessesSharingTheResultsFolderServeOneSite) {
   ASSERT_TRUE(fetched);
   EXPECT_EQ(404, fetched->status);
   EXPECT_FALSE(fs::exists(file));
-  // One log line a request, without the query and its session id.
+  // One log line a request, without the query and its session id; a line is written after its
+  // answer, so the server is stopped first.
+  EXPECT_EQ(0, other->Stop());
   const std::string log = other->Log();
   EXPECT_NE(std::string::npos, log.find(" GET /vh/TempFiles/" + kIdA + ".xml 404 "));
 }

@@ -76,7 +76,8 @@ def main():
                "rgba(11, 79, 108, 1)")
         recommended = driver.find_element(By.CSS_SELECTOR, "tr.recommended")
         expect("the recommended size", recommended.get_attribute("data-size"), "VX-EVN:2")
-        expect("the focused button", driver.switch_to.active_element.get_attribute("value"), "VX-EVN:2")
+        expect("the preselected size", driver.find_element(By.CSS_SELECTOR, "input[name=size]:checked").get_attribute("value"),
+               "VX-EVN:2")
         os.makedirs(os.path.dirname(screenshot), exist_ok=True)
         driver.save_screenshot(screenshot)
 
@@ -86,7 +87,7 @@ def main():
         except urllib.error.HTTPError as e:
             expect("the status before the choice", e.code, 404)
 
-        recommended.find_element(By.TAG_NAME, "button").click()
+        driver.find_element(By.ID, "choose-selected").click()
         chosen = WebDriverWait(driver, 15).until(expected_conditions.presence_of_element_located((By.ID, "chosen")))
         expect("the confirmation", chosen.text.splitlines()[0],
                "Chosen: EV-N 12 (VX-EVN-12). Press OK in the plug-in's dialog to take it.")
