@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Html.h"
 
@@ -97,8 +98,12 @@ std::string SizesTable(const sizing::Sizing& s, const PageRequest& r, const std:
       html += "<td><button type=\"submit\" name=\"choose\" value=\"" + Escape(value) + "\"" +
               (recommended ? " class=\"primary\"" : "") + ">Choose</button></td>";
     } else {
+      // What stops every size is said once above the table.
       std::string why;
-      for (const std::string& failure : c.failures) why += (why.empty() ? "" : "; ") + failure;
+      for (const std::string& failure : c.failures)
+        if (std::find(s.figures.problems.begin(), s.figures.problems.end(), failure) == s.figures.problems.end())
+          why += (why.empty() ? "" : "; ") + failure;
+      if (why.empty()) why = "see above";
       html += "<td class=\"no\">" + Escape(why) + "</td><td></td>";
     }
     html += "</tr>";
@@ -131,7 +136,7 @@ std::string Rect(double x, double y, double w, double h, const char* cls) {
 
 std::string PressureDiagram(const sizing::Figures& f, double safetyValveBar, double vesselL) {
   const double width = 640, left = 40, right = 600;
-  const double top = std::max(safetyValveBar, f.finalBar) * 1.1 + 0.1;
+  const double top = std::max({safetyValveBar, f.finalBar, f.fillBar, f.prechargeBar, f.staticBar}) * 1.1 + 0.1;
   auto x = [&](double bar) { return left + (right - left) * std::clamp(bar, 0.0, top) / top; };
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"diagram\" viewBox=\"0 0 " + Format(width, 0) +
                     " 300\" role=\"img\" aria-label=\"Pressures and the vessel's volumes\">";
@@ -142,21 +147,22 @@ std::string PressureDiagram(const sizing::Figures& f, double safetyValveBar, dou
     if (std::fmod(bar, 1.0) < 1e-9) svg += Text(x(bar), 80, Format(bar, 0));
   }
   svg += Text(right + 20, 80, "bar");
-  const struct {
+  struct Mark {
     const char* name;
     double bar;
-    const char* cls;
-  } marks[] = {{"pst", f.staticBar, "pst"},  {"p0", f.prechargeBar, "p0"}, {"pa", f.fillBar, "pa"},
-               {"pe", f.finalBar, "pe"},     {"psv", safetyValveBar, "psv"}};
-  // A label close to the one before it goes one row higher, so none covers another.
+  };
+  std::vector<Mark> marks = {{"pst", f.staticBar}, {"p0", f.prechargeBar}, {"pa", f.fillBar}, {"pe", f.finalBar},
+                             {"psv", safetyValveBar}};
+  std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.bar < b.bar; });
+  // A label close to the one before it goes a row higher, so none covers another.
   double lastX = -1e9;
-  bool raised = false;
-  for (const auto& m : marks) {
-    raised = x(m.bar) - lastX < 30 && !raised;
+  int row = 0;
+  for (const Mark& m : marks) {
+    row = x(m.bar) - lastX < 30 ? (row + 1) % 3 : 0;
     lastX = x(m.bar);
-    const double labelY = raised ? 12 : 28;
-    svg += Line(x(m.bar), labelY + 4, x(m.bar), 60, m.cls);
-    svg += "<g class=\"mark " + std::string(m.cls) + "\">" + Text(x(m.bar), labelY, m.name) + "</g>";
+    const double labelY = 40 - row * 13;
+    svg += Line(x(m.bar), labelY + 4, x(m.bar), 60, m.name);
+    svg += "<g class=\"mark " + std::string(m.name) + "\">" + Text(x(m.bar), labelY, m.name) + "</g>";
   }
   // The vessel at p0, pa and pe: its gas above, its water below.
   if (vesselL > 0) {
