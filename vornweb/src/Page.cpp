@@ -139,7 +139,7 @@ std::string PressureDiagram(const sizing::Figures& f, double safetyValveBar, dou
   const double top = std::max({safetyValveBar, f.finalBar, f.fillBar, f.prechargeBar, f.staticBar}) * 1.1 + 0.1;
   auto x = [&](double bar) { return left + (right - left) * std::clamp(bar, 0.0, top) / top; };
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"diagram\" viewBox=\"0 0 " + Format(width, 0) +
-                    " 300\" role=\"img\" aria-label=\"Pressures and the vessel's volumes\">";
+                    " " + std::string(vesselL > 0 ? "300" : "90") + "\" role=\"img\" aria-label=\"Pressures and the vessel's volumes\">";
   // The scale in bar, with a tick each half bar.
   svg += Line(left, 60, right, 60, "axis");
   for (double bar = 0; bar <= top + 1e-9; bar += 0.5) {
