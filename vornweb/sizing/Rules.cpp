@@ -123,6 +123,11 @@ double Precharge(double staticBar, double vapourBar, double minimumBar) {
 
 double FillPressure(double prechargeBar) { return prechargeBar + 0.3; }
 
+double FillPressureForVessel(double minimumFillBar, double prechargeBar, double vesselL, double reserveL) {
+  if (vesselL <= reserveL) return minimumFillBar;
+  return std::max(minimumFillBar, (prechargeBar + 1) * vesselL / (vesselL - reserveL) - 1);
+}
+
 double FinalPressure(double safetyValveBar) {
   return safetyValveBar <= 5 ? safetyValveBar - 0.5 : safetyValveBar * 0.9;
 }

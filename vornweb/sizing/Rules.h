@@ -58,6 +58,10 @@ double Precharge(double staticBar, double vapourBar, double minimumBar);
 // pa ≥ p0 + 0.3 bar: the fill pressure, so the water reserve is in the vessel at the start.
 double FillPressure(double prechargeBar);
 
+// The fill pressure of a vessel of `vesselL`: so high that the filled vessel holds the water
+// reserve, pa = (p0 + 1) · V / (V - Vwr) - 1, and not below the minimum p0 + 0.3 bar.
+double FillPressureForVessel(double minimumFillBar, double prechargeBar, double vesselL, double reserveL);
+
 // pe = psv - 0.5 bar for a safety valve up to 5 bar, psv - 10 % above.
 double FinalPressure(double safetyValveBar);
 

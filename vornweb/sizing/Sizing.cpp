@@ -52,9 +52,10 @@ Sizing SizeVessel(const Network& network, const productdb::Catalogue& catalogue)
       c.family = &family;
       c.size = &size;
       c.failures = f.problems;
+      c.reserveL = WaterReserveForVessel(f.reserveL, size.volumeL);
+      c.fillBar = FillPressureForVessel(f.fillBar, f.prechargeBar, size.volumeL, c.reserveL);
       if (f.pressuresWork) {
-        c.neededL = NominalVolume(f.expansionL, WaterReserveForVessel(f.reserveL, size.volumeL), f.finalBar,
-                                  f.prechargeBar);
+        c.neededL = NominalVolume(f.expansionL, c.reserveL, f.finalBar, f.prechargeBar);
         if (size.volumeL < c.neededL)
           c.failures.push_back("holds " + Format(size.volumeL, 0) + " l, needs " + Format(c.neededL, 1) + " l");
       }

@@ -42,6 +42,8 @@ struct Candidate {
   const productdb::Family* family = nullptr;
   const productdb::Size* size = nullptr;
   double neededL = 0;  // the nominal volume this size must have, with its own reserve rule
+  double reserveL = 0; // the water reserve of this size
+  double fillBar = 0;  // the fill pressure of this size
   std::vector<std::string> failures;  // empty: the size fits
   bool Fits() const { return failures.empty(); }
 };

@@ -40,7 +40,8 @@ std::string FigureRow(const char* id, const std::string& name, const std::string
          "\">" + value + "</td></tr>";
 }
 
-std::string FiguresTable(const sizing::Figures& f, const sizing::Network& n) {
+// `vessel`: the recommended size, whose fill pressure is shown; null when nothing fits.
+std::string FiguresTable(const sizing::Figures& f, const sizing::Network& n, const sizing::Candidate* vessel) {
   const char* liquid = f.liquid.kind == sizing::LiquidKind::Water            ? "water"
                        : f.liquid.kind == sizing::LiquidKind::EthyleneGlycol ? "ethylene glycol"
                                                                              : "propylene glycol";
@@ -64,7 +65,15 @@ std::string FiguresTable(const sizing::Figures& f, const sizing::Network& n) {
                     "p0 = pst" + std::string(f.vapourBar > 0 ? " + pD" : "") +
                         " + 0.2 bar, rounded up to 0.1 bar, at least the minimum " + Format(n.minPrechargeBar, 1) + " bar",
                     Format(f.prechargeBar, 1) + " bar");
-  html += FigureRow("pa", "Fill pressure pa", "pa ≥ p0 + 0.3 bar", Format(f.fillBar, 1) + " bar");
+  if (vessel) {
+    html += FigureRow("pa", "Fill pressure pa",
+                      "pa ≥ p0 + 0.3 bar, and so high that the " + Escape(vessel->size->designation) +
+                          " holds Vwr once filled: (p0 + 1) · " + Format(vessel->size->volumeL, 0) + " l / (" +
+                          Format(vessel->size->volumeL, 0) + " l − " + Format(vessel->reserveL, 1) + " l) − 1",
+                      Format(std::ceil(vessel->fillBar * 10 - 1e-6) / 10, 1) + " bar");
+  } else {
+    html += FigureRow("pa", "Fill pressure pa", "pa ≥ p0 + 0.3 bar", Format(f.fillBar, 1) + " bar");
+  }
   html += FigureRow("pe", "Final pressure pe",
                     n.safetyValveBar <= 5 ? "pe = psv − 0.5 bar (psv up to 5 bar)" : "pe = psv − 10 % (psv above 5 bar)",
                     Format(f.finalBar, 2) + " bar");
@@ -134,9 +143,9 @@ std::string Rect(double x, double y, double w, double h, const char* cls) {
 
 }  // namespace
 
-std::string PressureDiagram(const sizing::Figures& f, double safetyValveBar, double vesselL) {
+std::string PressureDiagram(const sizing::Figures& f, double safetyValveBar, double vesselL, double fillBar) {
   const double width = 640, left = 40, right = 600;
-  const double top = std::max({safetyValveBar, f.finalBar, f.fillBar, f.prechargeBar, f.staticBar}) * 1.1 + 0.1;
+  const double top = std::max({safetyValveBar, f.finalBar, fillBar, f.prechargeBar, f.staticBar}) * 1.1 + 0.1;
   auto x = [&](double bar) { return left + (right - left) * std::clamp(bar, 0.0, top) / top; };
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"diagram\" viewBox=\"0 0 " + Format(width, 0) +
                     " " + std::string(vesselL > 0 ? "300" : "90") + "\" role=\"img\" aria-label=\"Pressures and the vessel's volumes\">";
@@ -151,7 +160,7 @@ std::string PressureDiagram(const sizing::Figures& f, double safetyValveBar, dou
     const char* name;
     double bar;
   };
-  std::vector<Mark> marks = {{"pst", f.staticBar}, {"p0", f.prechargeBar}, {"pa", f.fillBar}, {"pe", f.finalBar},
+  std::vector<Mark> marks = {{"pst", f.staticBar}, {"p0", f.prechargeBar}, {"pa", fillBar}, {"pe", f.finalBar},
                              {"psv", safetyValveBar}};
   std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.bar < b.bar; });
   // A label close to the one before it goes a row higher, so none covers another.
@@ -169,7 +178,7 @@ std::string PressureDiagram(const sizing::Figures& f, double safetyValveBar, dou
     const struct {
       const char* name;
       double bar;
-    } states[] = {{"at p0", f.prechargeBar}, {"at pa", f.fillBar}, {"at pe", f.finalBar}};
+    } states[] = {{"at p0", f.prechargeBar}, {"at pa", fillBar}, {"at pe", f.finalBar}};
     const double barTop = 110, barHeight = 150, barWidth = 70;
     int i = 0;
     for (const auto& state : states) {
@@ -223,10 +232,11 @@ std::string RenderPage(const PageModel& model) {
     html += "<section><h2>Sizing</h2>";
     for (const std::string& note : f.notes) html += "<p class=\"note\">" + Escape(note) + "</p>";
     for (const std::string& problem : f.problems) html += "<p class=\"error\">" + Escape(problem) + "</p>";
-    html += FiguresTable(f, r.network);
-    const double vessel = s.recommended >= 0 ? s.candidates[size_t(s.recommended)].size->volumeL
-                                             : (f.pressuresWork ? f.nominalL : 0);
-    html += "<h2>Pressures</h2>" + PressureDiagram(f, r.network.safetyValveBar, vessel) + "</section>";
+    const sizing::Candidate* recommended = s.recommended >= 0 ? &s.candidates[size_t(s.recommended)] : nullptr;
+    html += FiguresTable(f, r.network, recommended);
+    const double vessel = recommended ? recommended->size->volumeL : (f.pressuresWork ? f.nominalL : 0);
+    const double fill = recommended ? std::ceil(recommended->fillBar * 10 - 1e-6) / 10 : f.fillBar;
+    html += "<h2>Pressures</h2>" + PressureDiagram(f, r.network.safetyValveBar, vessel, fill) + "</section>";
     html += "<section><h2>Sizes</h2>";
     if (r.SessionOk()) {
       html += SizesTable(s, r, model.formAction);

@@ -21,7 +21,7 @@ struct PageModel {
 std::string RenderPage(const PageModel& model);
 
 // The pressure diagram: pst, p0, pa, pe and psv on one scale, and the vessel's gas and water
-// volumes at p0, pa and pe (for `vesselL`).
-std::string PressureDiagram(const sizing::Figures& figures, double safetyValveBar, double vesselL);
+// volumes at p0, pa and pe (for `vesselL`, filled at `fillBar`).
+std::string PressureDiagram(const sizing::Figures& figures, double safetyValveBar, double vesselL, double fillBar);
 
 }  // namespace vornweb

@@ -69,7 +69,7 @@ def main():
                 failures.append("%s: %r, not %r" % (what, actual, wanted))
 
         for figure, wanted in (("n", "2.24 %"), ("ve", "1.3 l"), ("vwr", "3.0 l"), ("pst", "0.51 bar"),
-                               ("p0", "0.8 bar"), ("pa", "1.1 bar"), ("pe", "2.50 bar"), ("vn", "8.8 l")):
+                               ("p0", "0.8 bar"), ("pa", "1.4 bar"), ("pe", "2.50 bar"), ("vn", "8.8 l")):
             expect(figure, driver.find_element(By.ID, figure).text, wanted)
         expect("the diagram", len(driver.find_elements(By.CSS_SELECTOR, "svg.diagram rect.water")), 3)
         expect("the style sheet", driver.find_element(By.TAG_NAME, "header").value_of_css_property("background-color"),

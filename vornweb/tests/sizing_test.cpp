@@ -77,6 +77,24 @@ TEST(Sizing, WorkedCases) {
   }
 }
 
+// The fill pressure that leaves the water reserve in the filled vessel, never below p0 + 0.3 bar.
+TEST(Sizing, FillPressureOfAVessel) {
+  const struct {
+    const char* what;
+    double minimum, precharge, vesselL, reserveL, fill;
+  } cases[] = {
+      // The sample's HS1 in the 12 l size: 1.8 · 12 / (12 - 3) - 1 = 1.4 bar.
+      {"a small vessel", 1.1, 0.8, 12, 3, 1.4},
+      // The worked check in the 200 l size: 2.0 · 200 / 189.5 - 1 = 1.11, below p0 + 0.3 = 1.3.
+      {"the minimum holds", 1.3, 1.0, 200, 10.5, 1.3},
+      {"no room for the reserve", 1.3, 1.0, 3, 3, 1.3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(c.fill, sizing::FillPressureForVessel(c.minimum, c.precharge, c.vesselL, c.reserveL), 1e-9);
+  }
+}
+
 TEST(Sizing, DensityAndVapourPressureOfWater) {
   const struct {
     double c, density, vapourBar;
