@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "Text.h"
@@ -95,13 +96,43 @@ std::string Convert(const std::string& text, UINT from, UINT to) {
 }
 }  // namespace
 
-std::string XmlTextInAnsi(const std::string& bytes) {
+std::string XmlTextInUtf8(const std::string& bytes) {
   bool bom = false;
-  if (!XmlIsUtf8(bytes, &bom)) return bytes;
-  return Convert(bom ? bytes.substr(3) : bytes, CP_UTF8, CP_ACP);
+  if (!XmlIsUtf8(bytes, &bom)) return Convert(bytes, CP_ACP, CP_UTF8);
+  return bom ? bytes.substr(3) : bytes;
 }
 
 std::string AnsiToUtf8(const std::string& ansi) { return Convert(ansi, CP_ACP, CP_UTF8); }
+
+std::string Utf8ToAnsi(const std::string& utf8) { return Convert(utf8, CP_UTF8, CP_ACP); }
+
+std::string Utf8XmlToAnsi(const std::string& utf8) {
+  if (utf8.empty()) return utf8;
+  const int wideLength = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (wideLength <= 0) return utf8;
+  std::vector<WCHAR> wide(static_cast<size_t>(wideLength));
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wideLength);
+  std::string ansi;
+  ansi.reserve(utf8.size());
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const bool pair = wide[i] >= 0xD800 && wide[i] < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+                      wide[i + 1] < 0xE000;
+    if (!pair) {
+      char byte = 0;
+      BOOL usedDefault = FALSE;
+      if (WideCharToMultiByte(CP_ACP, 0, &wide[i], 1, &byte, 1, nullptr, &usedDefault) == 1 && !usedDefault) {
+        ansi += byte;
+        continue;
+      }
+    }
+    const unsigned long code = pair ? 0x10000ul + ((wide[i] - 0xD800ul) << 10) + (wide[i + 1] - 0xDC00ul) : wide[i];
+    if (pair) ++i;
+    char reference[16];
+    snprintf(reference, sizeof reference, "&#x%lX;", code);
+    ansi += reference;
+  }
+  return ansi;
+}
 
 bool FileExists(const std::string& windowsPath, std::string& why) {
   const DWORD attributes = GetFileAttributesA(windowsPath.c_str());

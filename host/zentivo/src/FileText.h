@@ -12,13 +12,17 @@ std::string FolderOf(const std::string& windowsPath);
 // A drive path ("Z:\..."), a root path ("\...") or a UNC path stays as it is; anything else is
 // taken relative to the folder.
 std::string ResolveRelative(const std::string& folder, const std::string& path);
-// Text of an XML file in the ANSI code page: a UTF-8 file (byte order mark or encoding
-// declaration) is converted, any other is taken as it is.
-std::string XmlTextInAnsi(const std::string& bytes);
+// Text of an XML file in UTF-8, without a byte order mark: a UTF-8 file (byte order mark or
+// encoding declaration) is taken as it is, any other is converted from the ANSI code page.
+std::string XmlTextInUtf8(const std::string& bytes);
 // Whether the bytes are a UTF-8 XML file in that sense; *bom tells whether it starts with the mark.
 bool XmlIsUtf8(const std::string& bytes, bool* bom = nullptr);
-// ANSI text as UTF-8.
+// ANSI text as UTF-8, and back (a character the code page lacks becomes "?").
 std::string AnsiToUtf8(const std::string& ansi);
+std::string Utf8ToAnsi(const std::string& utf8);
+// UTF-8 XML text in the ANSI code page, with a character the code page lacks written as a
+// character reference, so that nothing is lost.
+std::string Utf8XmlToAnsi(const std::string& utf8);
 
 // Replaces the file's content with the bytes so that the file is never seen half-written: the
 // bytes go into a new file of the same folder, which then takes the file's place (the old

@@ -35,7 +35,8 @@ struct Reader {
       if (required) return Fail(element, std::string("the ") + element->Name() + " has no " + name);
       return true;
     }
-    value = Trim(text);
+    // The tree is UTF-8; the model keeps the server's ANSI texts.
+    value = Utf8ToAnsi(Trim(text));
     return true;
   }
 
@@ -137,13 +138,15 @@ const ProductSize* ProjectProduct::FindSize(long index) const {
 bool ProjectModel::Load(const std::string& windowsPath, std::string& error) {
   std::string bytes;
   if (!ReadWholeFile(windowsPath, bytes, error)) return false;
-  if (!Parse(XmlTextInAnsi(bytes), error)) return false;
+  if (!ParseUtf8(XmlTextInUtf8(bytes), error)) return false;
   m_path = windowsPath;
   m_utf8 = XmlIsUtf8(bytes, &m_bom);
   return true;
 }
 
-bool ProjectModel::Parse(const std::string& xml, std::string& error) {
+bool ProjectModel::Parse(const std::string& xml, std::string& error) { return ParseUtf8(AnsiToUtf8(xml), error); }
+
+bool ProjectModel::ParseUtf8(const std::string& xml, std::string& error) {
   *this = ProjectModel();
   m_source = xml;
   tinyxml2::XMLDocument document;

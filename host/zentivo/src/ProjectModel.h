@@ -103,7 +103,8 @@ class ProjectModel {
   bool Parse(const std::string& xml, std::string& error);
 
   const std::string& path() const { return m_path; }
-  // The text that was read (ANSI code page), so that writing keeps what the model leaves out;
+  // The text that was read (UTF-8, whatever the file's encoding), so that writing keeps what the
+  // model leaves out, every character included;
   // and whether the file was UTF-8 (with a byte order mark).
   const std::string& sourceText() const { return m_source; }
   bool sourceIsUtf8() const { return m_utf8; }
@@ -132,6 +133,8 @@ class ProjectModel {
   void MarkSaved(const std::string& writtenText);
 
  private:
+  bool ParseUtf8(const std::string& xml, std::string& error);
+
   std::string m_path;
   std::string m_source;
   bool m_utf8 = false;

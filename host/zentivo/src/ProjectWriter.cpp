@@ -16,7 +16,7 @@ using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
 void SetText(XMLElement* e, const char* name, const std::string& value) {
-  if (!value.empty()) e->SetAttribute(name, value.c_str());
+  if (!value.empty()) e->SetAttribute(name, AnsiToUtf8(value).c_str());
 }
 
 void SetFigure(XMLElement* e, const char* name, double value) {
@@ -25,7 +25,7 @@ void SetFigure(XMLElement* e, const char* name, double value) {
 
 XMLElement* NewPart(XMLDocument& document, const ProjectProduct& product) {
   XMLElement* part = document.NewElement("Part");
-  part->SetAttribute("Usercode", product.userCode.c_str());
+  part->SetAttribute("Usercode", AnsiToUtf8(product.userCode).c_str());
   SetText(part, "ProductFamilyKey", product.familyKey);
   SetText(part, "ProductKey", product.productKey);
   SetText(part, "FamilyName", product.familyName);
@@ -45,7 +45,7 @@ XMLElement* NewPart(XMLDocument& document, const ProjectProduct& product) {
   if (product.hasSymbol) {
     XMLElement* symbol = part->InsertNewChildElement("Symbol");
     symbol->SetAttribute("Length", std::to_string(product.symbol.length).c_str());
-    symbol->SetAttribute("ScalingMethod", product.symbol.scalingMethod.c_str());
+    symbol->SetAttribute("ScalingMethod", AnsiToUtf8(product.symbol.scalingMethod).c_str());
     for (const SymbolCircle& circle : product.symbol.circles) {
       XMLElement* e = symbol->InsertNewChildElement("Circle");
       e->SetAttribute("Pen", std::to_string(circle.pen).c_str());
@@ -57,9 +57,10 @@ XMLElement* NewPart(XMLDocument& document, const ProjectProduct& product) {
   return part;
 }
 
+// In the ANSI code page, as the model keeps it.
 std::string Attribute(const XMLElement* e, const char* name) {
   const char* value = e->Attribute(name);
-  return value != nullptr ? Trim(value) : "";
+  return value != nullptr ? Utf8ToAnsi(Trim(value)) : "";
 }
 
 // The <Products> that the model reads, made before <Drawings> (or at the end) when missing.
@@ -78,7 +79,7 @@ XMLElement* ClassOf(XMLElement* products, const QpdClass& qpdClass) {
   for (XMLElement* e = products->FirstChildElement("QPDClass"); e; e = e->NextSiblingElement("QPDClass"))
     if (EqualNoCase(Attribute(e, "Name"), qpdClass.name)) return e;
   XMLElement* e = products->InsertNewChildElement("QPDClass");
-  e->SetAttribute("Name", qpdClass.name.c_str());
+  e->SetAttribute("Name", AnsiToUtf8(qpdClass.name).c_str());
   return e;
 }
 
@@ -124,8 +125,8 @@ bool SaveProject(ProjectModel& project, std::string& error) {
   }
   std::string text;
   if (!ProjectText(project, text, error)) return false;
-  std::string bytes = text;
-  if (project.sourceIsUtf8()) bytes = (project.sourceHasBom() ? "\xEF\xBB\xBF" : "") + AnsiToUtf8(text);
+  const std::string bytes =
+      project.sourceIsUtf8() ? (project.sourceHasBom() ? "\xEF\xBB\xBF" : "") + text : Utf8XmlToAnsi(text);
   if (!ReplaceFileContent(project.path(), bytes, error)) return false;
   project.MarkSaved(text);
   return true;

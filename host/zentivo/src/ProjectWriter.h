@@ -8,7 +8,7 @@
 
 namespace zent {
 
-// The file's text (ANSI code page) with the changed products written in.
+// The file's text (UTF-8) with the changed products written in.
 bool ProjectText(const ProjectModel& project, std::string& text, std::string& error);
 
 // Writes the file that the project was read from when something has changed (in its own
