@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "FileText.h"
-#include "Text.h"
 #include "recbase.h"
+#include "Text.h"
+#include "WindowsPath.h"
 
 namespace zent {
 

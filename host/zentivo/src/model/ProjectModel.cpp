@@ -8,6 +8,7 @@
 
 #include "FileText.h"
 #include "Text.h"
+#include "XmlEncoding.h"
 
 namespace zent {
 

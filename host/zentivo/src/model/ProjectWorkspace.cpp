@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "FileText.h"
 #include "Text.h"
+#include "WindowsPath.h"
 
 namespace zent {
 

@@ -7,6 +7,7 @@
 
 #include "FileText.h"
 #include "Text.h"
+#include "XmlEncoding.h"
 
 namespace zent {
 

@@ -16,10 +16,10 @@
 #include "ComRegistration.h"
 #include "ComServer.h"
 #include "ComText.h"
-#include "FileText.h"
 #include "HostSettings.h"
 #include "InsertCommand.h"
 #include "PrintCommand.h"
+#include "WindowsPath.h"
 #include "ZentivoHost.h"
 
 namespace {
