@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "../loader/OMutex.h"
+#include "OMutex.h"
 
 namespace {
 
