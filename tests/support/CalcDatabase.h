@@ -1,5 +1,5 @@
-// Calculation databases for the tests, written with the record library's writing interface and
-// the dictionary that lies beside the built main module.
+// Calculation databases for the tests and the benchmarks, written with the record library's
+// writing interface and the dictionary that lies beside the built main module.
 #pragma once
 
 #include <stdlib.h>
@@ -30,12 +30,17 @@ inline std::string BuiltDictionaryPath() {
   return win32p::ToWindowsPath(std::string(build != nullptr ? build : ".") + "/plugin/ZentDUC.ddq");
 }
 
-// "" when written, otherwise what failed.
-inline std::string WriteCalcDatabase(const std::string& databasePath, const std::vector<CalcRecord>& records) {
-  const short database = rbcreatedatabase(BuiltDictionaryPath().c_str(), databasePath.c_str());
+// Writes `count` records, the i-th as `fill(i, record)` describes it, with the dictionary; ""
+// when written, otherwise what failed.
+template <typename Fill>
+std::string WriteCalcRecords(const std::string& dictionaryPath, const std::string& databasePath, size_t count,
+                             Fill fill) {
+  const short database = rbcreatedatabase(dictionaryPath.c_str(), databasePath.c_str());
   if (database < 0) return "cannot create " + databasePath;
   std::string failure;
-  for (const CalcRecord& r : records) {
+  CalcRecord r{};
+  for (size_t n = 0; n < count; ++n) {
+    fill(n, r);
     rbrecord* record = rbnewrec(database);
     if (record == nullptr) {
       failure = "no record";
@@ -55,4 +60,10 @@ inline std::string WriteCalcDatabase(const std::string& databasePath, const std:
   }
   if (rbclosedatabase(database) != 0 && failure.empty()) failure = "cannot close " + databasePath;
   return failure;
+}
+
+// The records with the dictionary beside the build's main module.
+inline std::string WriteCalcDatabase(const std::string& databasePath, const std::vector<CalcRecord>& records) {
+  return WriteCalcRecords(BuiltDictionaryPath(), databasePath, records.size(),
+                          [&](size_t i, CalcRecord& record) { record = records[i]; });
 }
