@@ -24,11 +24,7 @@ class ScratchPrefix : public ::testing::Test {
     root_ = pattern;
     std::filesystem::create_directory(root_ + "/prefix");
     std::filesystem::create_directory(root_ + "/work");
-    for (const char* name : {"WIN32_PREFIX", "TMP", "TEMP"}) {
-      const char* value = getenv(name);
-      saved_.emplace_back(name, value ? value : "", value != nullptr);
-      unsetenv(name);
-    }
+    for (const char* name : {"WIN32_PREFIX", "TMP", "TEMP"}) KeepVariable(name);
     setenv("WIN32_PREFIX", (root_ + "/prefix").c_str(), 1);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -38,12 +34,20 @@ class ScratchPrefix : public ::testing::Test {
 
   void TearDown() override {
     if (!oldCwd_.empty()) (void)!chdir(oldCwd_.c_str());
-    for (const auto& [name, value, set] : saved_) {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      const auto& [name, value, set] = *it;
       if (set) setenv(name.c_str(), value.c_str(), 1);
       else unsetenv(name.c_str());
     }
     std::error_code ignored;
     if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+
+  // Unsets an environment variable for the test; TearDown gives it its value back.
+  void KeepVariable(const char* name) {
+    const char* value = getenv(name);
+    saved_.emplace_back(name, value ? value : "", value != nullptr);
+    unsetenv(name);
   }
 
   // The scratch folder (also the current directory) as a Unix path.

@@ -11,30 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "scratch_prefix.h"
 #include "windows.h"
 #include "winreg.h"
 
 namespace {
 
-class Registry : public ::testing::Test {
+class Registry : public ScratchPrefix {
  protected:
   void SetUp() override {
-    const char* previous = getenv("WIN32_PREFIX");
-    if (previous) previous_ = previous;
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-reg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    folder_ = pattern;
-    setenv("WIN32_PREFIX", folder_.c_str(), 1);
+    ScratchPrefix::SetUp();
+    folder_ = Prefix();
   }
   void TearDown() override {
     for (HKEY key : opened_) RegCloseKey(key);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-    if (previous_.empty()) {
-      unsetenv("WIN32_PREFIX");
-    } else {
-      setenv("WIN32_PREFIX", previous_.c_str(), 1);
-    }
+    ScratchPrefix::TearDown();
   }
 
   HKEY Create(HKEY root, const char* path, REGSAM access = KEY_ALL_ACCESS) {
@@ -51,7 +42,6 @@ class Registry : public ::testing::Test {
   }
 
   std::string folder_;
-  std::string previous_;
   std::vector<HKEY> opened_;
 };
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "LoopServer.h"
+#include "scratch_prefix.h"
 #include "windows.h"
 #include "wininet.h"
 #include "winreg.h"
@@ -110,17 +111,12 @@ struct ReadResult {
   std::string body;
 };
 
-class Internet : public ::testing::Test {
+class Internet : public ScratchPrefix {
  protected:
   void SetUp() override {
-    for (const char* name : kProxyVariables) {
-      const char* value = getenv(name);
-      saved_.push_back({name, value ? value : "", value != nullptr});
-      unsetenv(name);
-    }
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorn-inet-XXXXXX").string();
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    folder_ = pattern;
+    ScratchPrefix::SetUp();
+    for (const char* name : kProxyVariables) KeepVariable(name);
+    folder_ = Work();
     std::filesystem::create_directories(folder_ + "/origin");
     std::filesystem::create_directories(folder_ + "/proxy");
     std::mt19937 random(7);
@@ -142,11 +138,7 @@ class Internet : public ::testing::Test {
     origin_.reset();
     proxy_.reset();
     RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-    for (const auto& variable : saved_) {
-      if (variable.set) setenv(variable.name.c_str(), variable.value.c_str(), 1);
-    }
+    ScratchPrefix::TearDown();
   }
 
   void Write(const std::string& relative, const std::string& data) {
@@ -212,11 +204,6 @@ class Internet : public ::testing::Test {
     ASSERT_TRUE(InternetSetOptionA(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &milliseconds, sizeof milliseconds));
   }
 
-  struct Saved {
-    std::string name, value;
-    bool set;
-  };
-  std::vector<Saved> saved_;
   std::string folder_;
   std::string big_;
   std::unique_ptr<loopserve::Server> origin_, proxy_;
