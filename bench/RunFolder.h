@@ -3,6 +3,7 @@
 // the run ends.
 #pragma once
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -11,10 +12,14 @@
 
 class RunFolder {
  public:
-  RunFolder() {
+  // Prints the complaint on stderr when no folder can be made; the path is then empty.
+  explicit RunFolder(const char* complaint) {
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/vorn-bench-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) return;
+    if (mkdtemp(&pattern[0]) == nullptr) {
+      fputs(complaint, stderr);
+      return;
+    }
     path = pattern;
     setenv("WIN32_PREFIX", (path + "/prefix").c_str(), 1);
     unsetenv("TMP");

@@ -79,11 +79,8 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 }  // namespace
 
 int main() {
-  RunFolder run;
-  if (run.path.empty()) {
-    fprintf(stderr, "calc_height_bench: no temporary folder\n");
-    return 1;
-  }
+  RunFolder run("calc_height_bench: no temporary folder\n");
+  if (run.path.empty()) return 1;
   if (!arxp::Start()) {
     fprintf(stderr, "calc_height_bench: the CAD runtime does not start\n");
     return 1;

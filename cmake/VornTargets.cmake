@@ -1,5 +1,20 @@
 # Helpers that give every component the same build rules.
 
+# The files matching <pattern> (e.g. "*.cpp") in each of the folders under <base>, and the folders
+# themselves: <prefix>_FILES and <prefix>_DIRS in the caller.
+#   vorn_files_of(<prefix> <base> <pattern> folder...)
+function(vorn_files_of prefix base pattern)
+  set(files)
+  set(dirs)
+  foreach(folder ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${base}/${folder}/${pattern})
+    list(APPEND files ${found})
+    list(APPEND dirs ${base}/${folder})
+  endforeach()
+  set(${prefix}_FILES ${files} PARENT_SCOPE)
+  set(${prefix}_DIRS ${dirs} PARENT_SCOPE)
+endfunction()
+
 # Warnings as errors for our own code.
 function(vorn_strict target)
   target_compile_options(${target} PRIVATE ${VORN_WARNINGS})

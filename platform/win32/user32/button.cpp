@@ -39,9 +39,8 @@ void UncheckGroup(HWND button) {
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (Lifetime(hwnd, msg, result, wParam, lParam)) return result;
-  ControlState* state = StateOf(hwnd);
-  if (!state) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  ControlState* state = nullptr;
+  if (Answered(hwnd, msg, wParam, lParam, result, state)) return result;
   switch (msg) {
     case BM_CLICK: {
       if (!IsWindowEnabled(hwnd)) return 0;

@@ -29,6 +29,14 @@ bool Lifetime(HWND hwnd, UINT msg, LRESULT& result, WPARAM wParam, LPARAM lParam
   return false;
 }
 
+bool Answered(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, ControlState*& state) {
+  if (Lifetime(hwnd, msg, result, wParam, lParam)) return true;
+  state = StateOf(hwnd);
+  if (state) return false;
+  result = DefWindowProcA(hwnd, msg, wParam, lParam);
+  return true;
+}
+
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE)); }
 
 void Notify(HWND control, WORD code) {

@@ -29,6 +29,9 @@ struct ControlState {
 ControlState* StateOf(HWND hwnd);
 // Makes or frees the state block around the default handling of creation and destruction.
 bool Lifetime(HWND hwnd, UINT msg, LRESULT& result, WPARAM wParam, LPARAM lParam);
+// Lifetime, then the state block: true with `result` when the message is answered already (it was
+// Lifetime's, or the control has no state block and DefWindowProcA answered it).
+bool Answered(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result, ControlState*& state);
 DWORD StyleOf(HWND hwnd);
 // Sends the notification code to the control's parent in a WM_COMMAND.
 void Notify(HWND control, WORD code);

@@ -16,9 +16,8 @@ bool MultiLine(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (Lifetime(hwnd, msg, result, wParam, lParam)) return result;
-  ControlState* state = StateOf(hwnd);
-  if (!state) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  ControlState* state = nullptr;
+  if (Answered(hwnd, msg, wParam, lParam, result, state)) return result;
   switch (msg) {
     case WM_SETTEXT: {
       // A program's text is taken whole, whatever the limit.
