@@ -1,13 +1,12 @@
-// The thread's last error and the one mapping of POSIX errno values to Windows error numbers.
+// The thread's last error, set from Windows error numbers or, through the one mapping, from POSIX
+// errno values.
 #pragma once
 
 #include "errhandlingapi.h"
+#include "errnomap.h"
 #include "windef.h"
 
 namespace win32p {
-
-// The Windows error number for a POSIX errno value.
-DWORD ErrorFromErrno(int posixErrno);
 
 // Sets the last error and gives `result`, so failure paths read as one statement.
 template <typename T>
