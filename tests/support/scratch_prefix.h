@@ -10,22 +10,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "PrefixFolder.h"
 #include "win32personality.h"
 
 class ScratchPrefix : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/w32t.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    for (const char* name : {"WIN32_PREFIX", "TMP", "TEMP"}) KeepVariable(name);
+    folder_ = std::make_unique<PrefixFolder>("w32t");
+    ASSERT_FALSE(folder_->path.empty());
+    root_ = folder_->path;
     std::filesystem::create_directory(root_ + "/prefix");
     std::filesystem::create_directory(root_ + "/work");
-    for (const char* name : {"WIN32_PREFIX", "TMP", "TEMP"}) KeepVariable(name);
-    setenv("WIN32_PREFIX", (root_ + "/prefix").c_str(), 1);
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     oldCwd_ = cwd;
@@ -39,8 +40,7 @@ class ScratchPrefix : public ::testing::Test {
       if (set) setenv(name.c_str(), value.c_str(), 1);
       else unsetenv(name.c_str());
     }
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    folder_.reset();
   }
 
   // Unsets an environment variable for the test; TearDown gives it its value back.
@@ -67,6 +67,7 @@ class ScratchPrefix : public ::testing::Test {
   }
 
  private:
+  std::unique_ptr<PrefixFolder> folder_;
   std::string root_;
   std::string oldCwd_;
   std::vector<std::tuple<std::string, std::string, bool>> saved_;
