@@ -7,7 +7,7 @@
 
 #include <recbase.h>
 
-#include "../loader/ModuleLoader.h"
+#include "ModuleLoader.h"
 #include "ModuleInfo.h"
 #include "ReportException.h"
 #include "Util/Diag.h"

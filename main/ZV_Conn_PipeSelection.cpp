@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../loader/ModuleLoader.h"
+#include "ModuleLoader.h"
 #include "ModuleInfo.h"
 #include "ReportException.h"
 #include "Util/CadUtils.h"
