@@ -3,29 +3,14 @@
 // the run ends.
 #pragma once
 
-#include <stdlib.h>
+#include <stdio.h>
 
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include "PrefixFolder.h"
 
-class RunFolder {
+class RunFolder : public PrefixFolder {
  public:
-  RunFolder() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/vorn-bench-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) return;
-    path = pattern;
-    setenv("WIN32_PREFIX", (path + "/prefix").c_str(), 1);
-    unsetenv("TMP");
-    unsetenv("TEMP");
+  // Prints the complaint on stderr when no folder can be made; the path is then empty.
+  explicit RunFolder(const char* complaint) : PrefixFolder("vorn-bench") {
+    if (path.empty()) fputs(complaint, stderr);
   }
-  ~RunFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  RunFolder(const RunFolder&) = delete;
-  RunFolder& operator=(const RunFolder&) = delete;
-
-  std::string path;
 };

@@ -23,6 +23,7 @@
 #include "Lib/ticpp.h"
 #include "ZV_Conn_PipeSelection.h"
 
+#include "CalcDatabase.h"
 #include "RunFolder.h"
 
 namespace {
@@ -30,7 +31,6 @@ namespace {
 const int kRecords = 1000000;
 const int kFloors = 4;
 const int kPointsPerRecord = 3;
-const int kPointSize = 36;
 const double kFloorHeight = 3000.0;
 const int kRuns = 3;
 
@@ -39,27 +39,18 @@ const int kRuns = 3;
 // that of the last record of the top floor. Returns the expected top, or a negative value when
 // writing failed.
 double WriteDatabase(const std::string& dictionary, const std::string& database) {
-  const short handle = rbcreatedatabase(dictionary.c_str(), database.c_str());
-  if (handle < 0) return -1.0;
-  rbrecord* record = rbnewrec(handle);
-  bool written = record != nullptr;
-  unsigned char points[kPointsPerRecord * kPointSize];
   double top = 0.0;
-  for (int i = 0; written && i < kRecords; ++i) {
-    const short floor = static_cast<short>(i / (kRecords / kFloors));
-    const double position[3] = {double(i % 1000), double(i / 1000 % 1000), double(i % 2500)};
-    memset(points, 0, sizeof points);
-    for (int p = 0; p < kPointsPerRecord; ++p) {
-      const float height = float(p * 100);
-      memcpy(points + p * kPointSize + 8, &height, sizeof height);
-    }
-    top = std::max(top, floor * kFloorHeight + position[2] + (kPointsPerRecord - 1) * 100.0);
-    written = rbsetatt(handle, record, 1611, 3, position) == 0 && rbsetatt(handle, record, 1102, 1, &floor) == 0 &&
-              rbsetatt(handle, record, 1610, kPointsPerRecord, points) == 0 && rbappendrec(handle, record) == 0;
-  }
-  if (record != nullptr) rbreleaserec(record);
-  if (rbclosedatabase(handle) != 0) written = false;
-  return written ? top : -1.0;
+  const std::string failure =
+      WriteCalcRecords(dictionary, database, kRecords, [&](size_t n, CalcRecord& record) {
+        const int i = static_cast<int>(n);
+        const short floor = static_cast<short>(i / (kRecords / kFloors));
+        record = CalcPoints(floor, double(i % 2500), std::vector<float>(kPointsPerRecord));
+        record.position[0] = double(i % 1000);
+        record.position[1] = double(i / 1000 % 1000);
+        for (int p = 0; p < kPointsPerRecord; ++p) record.heights[static_cast<size_t>(p)] = float(p * 100);
+        top = std::max(top, floor * kFloorHeight + record.position[2] + (kPointsPerRecord - 1) * 100.0);
+      });
+  return failure.empty() ? top : -1.0;
 }
 
 // Sums the file's bytes in 1 MiB blocks; false when a read fails.
@@ -88,11 +79,8 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 }  // namespace
 
 int main() {
-  RunFolder run;
-  if (run.path.empty()) {
-    fprintf(stderr, "calc_height_bench: no temporary folder\n");
-    return 1;
-  }
+  RunFolder run("calc_height_bench: no temporary folder\n");
+  if (run.path.empty()) return 1;
   if (!arxp::Start()) {
     fprintf(stderr, "calc_height_bench: the CAD runtime does not start\n");
     return 1;

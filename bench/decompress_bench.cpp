@@ -56,11 +56,8 @@ bool WritePacked(const std::string& path) {
 }  // namespace
 
 int main() {
-  RunFolder run;
-  if (run.path.empty()) {
-    fprintf(stderr, "decompress_bench: no temporary folder\n");
-    return 1;
-  }
+  RunFolder run("decompress_bench: no temporary folder\n");
+  if (run.path.empty()) return 1;
   const std::string packed = run.path + "/product.qpdz";
   if (!WritePacked(packed)) {
     fprintf(stderr, "decompress_bench: cannot write %s\n", packed.c_str());

@@ -50,11 +50,8 @@ bool WriteSource(const std::string& path) {
 }  // namespace
 
 int main() {
-  RunFolder run;
-  if (run.path.empty()) {
-    fprintf(stderr, "download_bench: no temporary folder\n");
-    return 1;
-  }
+  RunFolder run("download_bench: no temporary folder\n");
+  if (run.path.empty()) return 1;
   const std::string www = run.path + "/www";
   std::filesystem::create_directories(www);
   const std::string source = www + "/product.bin";

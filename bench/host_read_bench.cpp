@@ -280,11 +280,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: host_read_bench [small|large]\n");
     return 2;
   }
-  RunFolder folder;
-  if (folder.path.empty()) {
-    fprintf(stderr, "host_read_bench: no temporary folder can be made.\n");
-    return 1;
-  }
+  RunFolder folder("host_read_bench: no temporary folder can be made.\n");
+  if (folder.path.empty()) return 1;
   const Size sizes[] = {{1000, 100}, {100000, 10000}};
   const char* names[] = {"small", "large"};
   double costs[2] = {0, 0};

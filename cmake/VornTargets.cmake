@@ -1,5 +1,20 @@
 # Helpers that give every component the same build rules.
 
+# The files matching <pattern> (e.g. "*.cpp") in each of the folders under <base>, and the folders
+# themselves: <prefix>_FILES and <prefix>_DIRS in the caller.
+#   vorn_files_of(<prefix> <base> <pattern> folder...)
+function(vorn_files_of prefix base pattern)
+  set(files)
+  set(dirs)
+  foreach(folder ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${base}/${folder}/${pattern})
+    list(APPEND files ${found})
+    list(APPEND dirs ${base}/${folder})
+  endforeach()
+  set(${prefix}_FILES ${files} PARENT_SCOPE)
+  set(${prefix}_DIRS ${dirs} PARENT_SCOPE)
+endfunction()
+
 # Warnings as errors for our own code.
 function(vorn_strict target)
   target_compile_options(${target} PRIVATE ${VORN_WARNINGS})
@@ -55,7 +70,7 @@ endfunction()
 function(vorn_gtest target)
   cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/FreshPrefix.cpp)
-  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${T_LIBS} win32_host GTest::gtest GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   vorn_strict(${target})
@@ -65,4 +80,36 @@ function(vorn_gtest target)
     list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# A fuzz target registered with CTest over its seed corpus. With VORN_FUZZ and clang it is a
+# libFuzzer program; otherwise a plain program that runs every file of the corpus.
+#   vorn_fuzz_target(<target> TEST <name> CORPUS <folder> SOURCES ... [CORPUS_RUN_SOURCES ...]
+#                    [LIBFUZZER_DEFINITIONS ...] [LIBS ...])
+# CORPUS_RUN_SOURCES go only into the plain program; LIBFUZZER_DEFINITIONS only into the other.
+function(vorn_fuzz_target target)
+  cmake_parse_arguments(F "" "TEST;CORPUS" "SOURCES;CORPUS_RUN_SOURCES;LIBFUZZER_DEFINITIONS;LIBS" ${ARGN})
+  if(VORN_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${target} ${F_SOURCES})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_compile_definitions(${target} PRIVATE ${F_LIBFUZZER_DEFINITIONS})
+    set(args -runs=0 ${F_CORPUS})
+  else()
+    add_executable(${target} ${F_SOURCES} ${F_CORPUS_RUN_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/FuzzCorpusRunner.cpp)
+    set(args ${F_CORPUS})
+  endif()
+  target_link_libraries(${target} PRIVATE ${F_LIBS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  vorn_strict(${target})
+  add_test(NAME ${F_TEST} COMMAND ${target} ${args})
+endfunction()
+
+# The main module's core in a program of the build (tests, fuzz targets, benchmarks): the
+# module's sources with the module-loading core and the libraries it runs on, presenting itself
+# as the newer release's module.
+function(vorn_link_main_core target)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/main/ModuleInfo.cpp)
+  target_link_libraries(${target} PRIVATE vornhale_core vorn_module_loading recbase geomkit arx win32)
+  target_compile_definitions(${target} PRIVATE VORN_ARX_RELEASE=19 VORN_MODULE_FILE_NAME="Vornhale_R19_x64.arx")
 endfunction()

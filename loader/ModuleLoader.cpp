@@ -7,7 +7,7 @@
 
 #include <aced.h>
 
-#include "../main/Util/TextConv.h"
+#include "TextConv.h"
 
 namespace {
 const char kTitle[] = "Vornhale Zentivo plugin";

@@ -4,7 +4,7 @@
 #include <aced.h>
 #include <rxregsvc.h>
 
-#include "../loader/ModuleLoader.h"
+#include "ModuleLoader.h"
 #include "Commands.h"
 #include "Util/TextConv.h"
 

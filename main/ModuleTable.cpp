@@ -1,6 +1,6 @@
 // The main module carries the loader's steps with an empty table: its load step makes its own
 // folder the current directory and loads nothing.
-#include "../loader/ModuleLoader.h"
+#include "ModuleLoader.h"
 #include "ModuleInfo.h"
 
 namespace {

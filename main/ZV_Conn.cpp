@@ -7,7 +7,7 @@
 
 #include <recbase.h>
 
-#include "../loader/ModuleLoader.h"
+#include "ModuleLoader.h"
 #include "ModuleInfo.h"
 #include "ReportException.h"
 #include "Util/Diag.h"
@@ -98,7 +98,7 @@ int ZvConn::MakeSessionId() {
   unsigned char data[16 + 16];
   const int tickLength = snprintf(reinterpret_cast<char*>(data), 16, "%d", static_cast<int>(GetTickCount()));
   if (tickLength <= 0 || tickLength >= 16) return -1;
-  if (BCryptGenRandom(nullptr, data + tickLength, 16, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != STATUS_SUCCESS) {
+  if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, data + tickLength, 16, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
     return -1;
   }
   char hex[33];

@@ -14,6 +14,7 @@
 #include "ReportException.h"
 #include "Util/CadUtils.h"
 #include "Util/TextConv.h"
+#include "Util/TextUtils.h"
 #include "VornTitle.h"
 #include "ZV_Conn.h"
 
@@ -36,23 +37,47 @@ class SymbolModel {
   gm_model m_model;
 };
 
-// The queued text is keyboard input of the drawing: a line break or another control character in
-// an answer would run as further input, so such an answer is refused, not sent.
-bool IsSendableAnswer(const std::string& text, const char* what) {
+// The queued text is keyboard input of the drawing, and at a prompt a blank ends an answer just
+// as a line break does, while a leading '*' or '\'' makes an answer a cancel or a transparent
+// command. So each value must be exactly one plain answer: the size index decimal digits, the
+// family key and the user code printable text without blanks. Anything else is refused, not sent.
+bool IsPrintableWord(const std::string& text) {
+  if (text.empty() || text[0] == '*' || text[0] == '\'') return false;
   for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F) {
-      CmdPrintf("\n%s: The %s \"%s\" holds a line break or another control character and cannot be "
-                "given to the insertion command.\n",
-                VORN_TITLE, what, text.c_str());
+    // Controls, the blank, DEL, the non-breaking blank and the bytes the code page leaves undefined.
+    if (c <= 0x20 || c == 0x7F || c == 0xA0 || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)
       return false;
-    }
+  }
+  return true;
+}
+
+bool IsDecimalNumber(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
   }
   return true;
 }
 
 bool AreSendableAnswers(const std::string& familyKey, const std::string& userCode, const std::string& sizeIndex) {
-  return IsSendableAnswer(familyKey, "product family key") && IsSendableAnswer(userCode, "user code") &&
-         IsSendableAnswer(sizeIndex, "size index");
+  const struct {
+    const std::string& value;
+    bool sendable;
+    const char* what;
+    const char* rule;
+  } answers[] = {
+      {familyKey, IsPrintableWord(familyKey), "product family key",
+       "printable text without blanks, not beginning with * or '"},
+      {userCode, IsPrintableWord(userCode), "user code", "printable text without blanks, not beginning with * or '"},
+      {sizeIndex, IsDecimalNumber(sizeIndex), "size index", "a whole number in decimal digits"},
+  };
+  for (const auto& answer : answers) {
+    if (answer.sendable) continue;
+    CmdPrintf("\n%s: The %s \"%s\" is not %s; the insertion command is not sent.\n", VORN_TITLE, answer.what,
+              VisibleText(answer.value).c_str(), answer.rule);
+    return false;
+  }
+  return true;
 }
 
 // The insertion command with its five answers, or false (reported) when it does not fit.

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../loader/ModuleLoader.h"
+#include "ModuleLoader.h"
 #include "ModuleInfo.h"
 #include "ReportException.h"
 #include "Util/CadUtils.h"
@@ -243,6 +243,11 @@ class OpenDatabase {
 int SelectPipe(ZvConn& session) {
   int result = -1;
   try {
+    // Without a working folder the calculation database would land in the root of the drive.
+    if (session.WorkFolder()[0] == '\0') {
+      CmdPrintf("\n%s: There is no working folder for the calculation database.\n", VORN_TITLE);
+      return -1;
+    }
     // Probing reads fail by design; they must neither print nor replace the kept log line.
     LogFlagsGuard silent(session, false, false, false);
     return SelectPipeSteps(session, result);
@@ -261,7 +266,9 @@ double GetSystemHeight(const char* databasePath, const ticpp::Element* floors) {
   {
     OpenDatabase database(dictionaryPath, databasePath);
     const short handle = database.handle;
-    int currentFloor = -1;
+    // Floor numbers may be negative (basements), so no number can stand for "none looked up".
+    bool floorLookedUp = false;
+    short currentFloor = 0;
     double floorPosition[3] = {0.0, 0.0, 0.0};
     rbrecord* record = rbfirstrec(handle);
     while (record != nullptr) {
@@ -275,7 +282,8 @@ double GetSystemHeight(const char* databasePath, const ticpp::Element* floors) {
       }
       if (count != 0) {
         // Records come floor by floor, so the lookup runs only when the floor changes.
-        if (floor != currentFloor) {
+        if (!floorLookedUp || floor != currentFloor) {
+          floorLookedUp = true;
           currentFloor = floor;
           FloorPosition(floors, floor, floorPosition);
         }

@@ -11,8 +11,11 @@
 #include <string>
 
 #include "ReportException.h"
+#include "ResultFile.h"
 #include "Util/FileUtils.h"
 #include "Util/TextConv.h"
+#include "Util/TextUtils.h"
+#include "Util/TransferLimits.h"
 #include "VornTitle.h"
 
 namespace {
@@ -21,35 +24,52 @@ const char kResultName[] = "output.xml";
 const char kDatabaseName[] = "output.qpd";
 const char kDictionaryName[] = "output.ddq";
 
-// The text of the first `name` child of `parent`; empty when the child or its text is absent.
-std::string ChildText(const ticpp::Element* parent, const char* name) {
-  const ticpp::Element* child = parent->FirstChildElement(name, false);
-  return child != nullptr ? child->GetText(false) : std::string();
+// An address without the blanks and line breaks that a pretty-printed result puts around it.
+std::string Trimmed(const std::string& text) {
+  const char* const blanks = " \t\r\n";
+  const size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return std::string();
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+// Whether the file at `path` is larger than `limit` bytes (0: no limit); a file whose size
+// cannot be told is left to the reader.
+bool LargerThan(const std::string& path, ULONGLONG limit) {
+  if (limit == 0) return false;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  const bool larger = GetFileSizeEx(file, &size) && static_cast<ULONGLONG>(size.QuadPart) > limit;
+  CloseHandle(file);
+  return larger;
 }
 
 // Downloads `url` into `target` (an existing file replaced), through a temporary file and the
-// gzip reader when the address contains `packedMark`. False on failure (reported).
-bool FetchDatabaseFile(const std::string& url, const char* packedMark, UINT unique, const std::string& target,
+// gzip reader when the address contains `packedMark`. False on failure, reported with the address
+// on one line whatever it holds.
+bool FetchDatabaseFile(const std::string& url, const char* packedMark, const std::string& target,
                        const char* failureFormat) {
   DeleteFileA(target.c_str());
   if (url.find(packedMark) == std::string::npos) {
     if (DownloadFile(url.c_str(), target.c_str()) > 0) return true;
-    CmdPrintf(failureFormat, VORN_TITLE, url.c_str());
+    CmdPrintf(failureFormat, VORN_TITLE, VisibleText(url).c_str());
     return false;
   }
   char tempFolder[MAX_PATH];
   char packed[MAX_PATH];
   const DWORD length = GetTempPathA(MAX_PATH, tempFolder);
-  // A fixed number: the name is made, not the file, and the same name serves every run.
-  if (length == 0 || length >= MAX_PATH || GetTempFileNameA(tempFolder, VORN_TITLE, unique, packed) == 0) {
-    CmdPrintf(failureFormat, VORN_TITLE, url.c_str());
+  // Number 0: the system picks a free name and creates the file exclusively, so neither a link
+  // planted under a known name nor another session's download can take its place.
+  if (length == 0 || length >= MAX_PATH || GetTempFileNameA(tempFolder, VORN_TITLE, 0, packed) == 0) {
+    CmdPrintf(failureFormat, VORN_TITLE, VisibleText(url).c_str());
     return false;
   }
   bool fetched = true;
   if (DownloadFile(url.c_str(), packed) > 0) {
     fetched = DecompressFile(packed, target.c_str()) >= 0;
   } else {
-    CmdPrintf(failureFormat, VORN_TITLE, url.c_str());
+    CmdPrintf(failureFormat, VORN_TITLE, VisibleText(url).c_str());
     fetched = false;
   }
   DeleteFileA(packed);
@@ -68,23 +88,27 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
       return -1;
     }
     const std::string folder = workFolder;
+    const TransferLimits limits = ReadTransferLimits();
     const std::string resultPath = folder + "/" + kResultName;
 
     if (strcmp(workFolder, localDataFolder) == 0 && _access(resultPath.c_str(), 0) == 0) {
       CmdPrintf("%s: Local data used.\n", VORN_TITLE);
     } else if (resultUrl != nullptr) {
       DeleteFileA(resultPath.c_str());
-      if (DownloadFile(resultUrl, resultPath.c_str()) < 0) return -1;
+      // A result cut short is no result, and one larger than any result would take the memory.
+      if (DownloadFile(resultUrl, resultPath.c_str(), limits.resultSize) <= 0) return -1;
+    }
+    if (LargerThan(resultPath, limits.resultSize)) {
+      CmdPrintf("%s: The result file %s is larger than %u MiB.\n", VORN_TITLE, resultPath.c_str(),
+                static_cast<unsigned>(limits.resultSize >> 20));
+      return -2;
     }
 
     ticpp::Document result;
     std::string errorText;
     std::string warningText;
     try {
-      result.LoadFile(resultPath);
-      const ticpp::Element* root = result.FirstChildElement();
-      errorText = ChildText(root, "error");
-      warningText = ChildText(root, "warning");
+      ReadResultFile(resultPath, result, errorText, warningText);
     } catch (const ticpp::Exception&) {
       status = -2;
     } catch (...) {
@@ -115,19 +139,20 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
         CmdPrintf("\n%s: Can not find product data in output.xml", VORN_TITLE);
         return -1;
       }
-      const std::string databaseUrl = device->FirstChildElement("ZVProductDatabaseUrl")->GetText();
-      if (!FetchDatabaseFile(databaseUrl, ".qpdz", 1, folder + "/" + kDatabaseName,
+      const std::string databaseUrl = Trimmed(device->FirstChildElement("ZVProductDatabaseUrl")->GetText());
+      if (!FetchDatabaseFile(databaseUrl, ".qpdz", folder + "/" + kDatabaseName,
                              "\n%s: Can not download product database '%s'")) {
         status = -1;
       }
       // The dictionary is fetched whatever became of the database.
-      const std::string dictionaryUrl = device->FirstChildElement("ZVProductDatabaseDictionaryUrl")->GetText();
-      if (!FetchDatabaseFile(dictionaryUrl, ".ddqz", 2, folder + "/" + kDictionaryName,
+      const std::string dictionaryUrl =
+          Trimmed(device->FirstChildElement("ZVProductDatabaseDictionaryUrl")->GetText());
+      if (!FetchDatabaseFile(dictionaryUrl, ".ddqz", folder + "/" + kDictionaryName,
                              "\n%s: Can not download product database data dictionary '%s'")) {
         status = -1;
       }
     } catch (const ticpp::Exception& e) {
-      CmdPrintf("%s: Can't parse xml data %s.\n", VORN_TITLE, e.what());
+      CmdPrintf("%s: Can't parse xml data %s.\n", VORN_TITLE, VisibleText(e.what()).c_str());
       status = -2;
     } catch (...) {
       ReportException("Failed to get results from configurator.", "ZV_Conn", 335, "ZvConn::GetResultsFromConfigurator");

@@ -31,13 +31,15 @@ int RunWorkflow(ZvConn& session) {
 }
 }  // namespace
 
-void InsertExpansionVessel() {
+void InsertExpansionVessel() { RunExpansionVesselCommand(RunWorkflow); }
+
+void RunExpansionVesselCommand(int (*steps)(ZvConn& session)) {
   try {
     CommandTransaction transaction(true);
     transaction.Start();
     transaction.SetAbortOnEnd(true);
     ZvConn session;
-    if (RunWorkflow(session) < 0) return;
+    if (steps(session) < 0) return;
     transaction.SetAbortOnEnd(false);
   } catch (...) {
     // The session and the guard are gone by now: the transaction has been aborted.

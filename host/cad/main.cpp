@@ -3,6 +3,7 @@
 // drawing when asked to, and shuts the runtime down.
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,9 +16,9 @@
 
 namespace {
 
-int Refuse(const std::string& sentence) {
+int Refuse(const std::string& sentence, CadStatus status) {
   std::fprintf(stderr, "cadhost: %s\n", sentence.c_str());
-  return 2;
+  return status;
 }
 
 arxp::LineReader ReaderOf(std::istream& in) {
@@ -31,49 +32,62 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "cadhost: %s\n%s", error.c_str(), UsageText());
-    return 2;
+    return kBadCommandLine;
   }
   if (options.help) {
     std::fputs(UsageText(), stdout);
     return 0;
   }
   if (options.ui == "gtk")
-    return Refuse("the gtk user interface is not available yet; use --ui console.");
+    return Refuse("the gtk user interface is not available yet; use --ui console.",
+                  kBadCommandLine);
+  // The main module makes its own folder the current one when it loads; what the command line
+  // names stays where the person meant it.
+  char startFolder[PATH_MAX];
+  if (!getcwd(startFolder, sizeof startFolder))
+    return Refuse("the current folder cannot be read.", kSessionFailed);
+  ResolvePaths(options, startFolder);
 
   std::ifstream script;
   if (!options.script.empty()) {
     script.open(options.script);
-    if (!script) return Refuse("cannot read the script " + options.script + ".");
+    if (!script) return Refuse("cannot read the script " + options.script + ".", kScriptUnreadable);
   }
   Console console;
   if (!options.transcript.empty() && !console.OpenTranscript(options.transcript, error))
-    return Refuse(error);
+    return Refuse(error, kTranscriptUnwritable);
 
   console.Install();
   if (!arxp::Start(options.drawing.empty() ? "Drawing1.dwg" : options.drawing, &error)) {
     console.Uninstall();
     std::fprintf(stderr, "cadhost: the CAD runtime cannot start: %s.\n", error.c_str());
-    return 1;
+    return kSessionFailed;
   }
   // A person at a terminal goes on after the script; piped input is read only without one.
   const bool interactive = isatty(STDIN_FILENO) == 1;
   if (!options.script.empty()) arxp::SetScript(ReaderOf(script));
   if (options.script.empty() || interactive) arxp::SetTerminal(ReaderOf(std::cin), !interactive);
 
-  // A drawing that cannot be read leaves an empty one of that name, as the application does.
+  // A script run on an empty drawing in place of the one named would be no use, and saving it
+  // could write over the drawing that could not be read.
   std::string why;
-  if (!options.drawing.empty() && !arxp::OpenDrawing(options.drawing, &why))
+  if (!options.drawing.empty() && !arxp::OpenDrawing(options.drawing, &why)) {
     arxp::Print("Cannot open drawing " + options.drawing + ": " + why + "\n");
+    arxp::Stop();
+    console.Uninstall();
+    return kDrawingUnreadable;
+  }
 
-  for (const std::string& module : options.loads) arxp::LoadApplication(module);
+  int status = kEndedNormally;
+  for (const std::string& module : options.loads)
+    if (!arxp::LoadApplication(module) && status == kEndedNormally) status = kLoadFailed;
   arxp::RunCommandLoop();
-  int status = 0;
   if (!options.save.empty()) {
     if (arxp::SaveDrawing(options.save, &why)) {
       arxp::Print("Drawing saved to " + options.save + ".\n");
     } else {
       arxp::Print("Cannot save the drawing to " + options.save + ": " + why + "\n");
-      status = 1;
+      if (status == kEndedNormally) status = kSessionFailed;
     }
   }
   arxp::Stop();

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "win32personality.h"
+
 namespace {
 
 // The value of an option that takes one; advances i past it.
@@ -29,7 +31,27 @@ bool Is(const char* arg, const char* name) {
   return std::strncmp(arg, name, n) == 0 && (arg[n] == 0 || arg[n] == '=');
 }
 
+// Drive letters, Unix roots and roots of the drive are absolute; a leading "./" is dropped. A
+// relative path with back slashes is a Windows one and stays one.
+std::string Resolved(const std::string& path, const std::string& startFolder) {
+  if (path.empty() || path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'))
+    return path;
+  std::string rest = path;
+  while (rest.size() > 2 && rest[0] == '.' && (rest[1] == '/' || rest[1] == '\\'))
+    rest.erase(0, 2);
+  if (rest.find('\\') != std::string::npos)
+    return win32p::AnsiToUtf8(win32p::ToWindowsPath(startFolder)) + "\\" + rest;
+  return (startFolder == "/" ? "" : startFolder) + "/" + rest;
+}
+
 }  // namespace
+
+void ResolvePaths(CadOptions& options, const std::string& startFolder) {
+  for (std::string& module : options.loads) module = Resolved(module, startFolder);
+  for (std::string* path :
+       {&options.script, &options.transcript, &options.save, &options.drawing})
+    *path = Resolved(*path, startFolder);
+}
 
 bool ParseOptions(int argc, char** argv, CadOptions& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -73,13 +95,24 @@ const char* UsageText() {
          "the drawing is an empty Drawing1.dwg), loads the ObjectARX modules given with --load\n"
          "(Windows or Unix paths) in order, runs the script (one answer per line), then reads\n"
          "commands from the terminal. Without --script, standard input is read. The program ends\n"
-         "at QUIT or at the end of the input. A drawing that cannot be read is reported, and the\n"
-         "session goes on with an empty drawing of that name.\n"
+         "at QUIT or at the end of the input. Relative paths start at the folder cadhost was\n"
+         "started in. A drawing that cannot be read ends the program before anything runs, so\n"
+         "nothing is saved over it; a module that cannot be loaded is reported and the session\n"
+         "goes on, as the application's start-up list does.\n"
          "\n"
          "  --ui console|gtk   user interface of windows and message boxes (default console)\n"
          "  --load FILE        load an ObjectARX module at start; may be repeated\n"
          "  --script FILE      run this script before reading the terminal\n"
          "  --transcript FILE  write everything printed and answered to FILE\n"
          "  --save FILE        write the drawing to FILE (DXF) when the session ends\n"
-         "  --help             show this text\n";
+         "  --help             show this text\n"
+         "\n"
+         "Exit status (the first problem met):\n"
+         "  0  the session ended normally\n"
+         "  1  the CAD runtime could not start, or the drawing could not be saved\n"
+         "  2  the command line cannot be used\n"
+         "  3  the script cannot be read\n"
+         "  4  the drawing cannot be read\n"
+         "  5  a module given with --load could not be loaded\n"
+         "  6  the transcript cannot be written\n";
 }

@@ -17,4 +17,20 @@ struct CadOptions {
 // False with a sentence in `error` when the command line cannot be used.
 bool ParseOptions(int argc, char** argv, CadOptions& options, std::string& error);
 
+// Makes every relative path of the options (modules, script, transcript, save file, drawing)
+// start at `startFolder` (a Unix path), so that a module changing the current folder cannot
+// move them. Windows paths stay Windows paths.
+void ResolvePaths(CadOptions& options, const std::string& startFolder);
+
+// What cadhost's exit status says.
+enum CadStatus {
+  kEndedNormally = 0,
+  kSessionFailed = 1,  // the runtime could not start, or the drawing could not be saved
+  kBadCommandLine = 2,
+  kScriptUnreadable = 3,
+  kDrawingUnreadable = 4,
+  kLoadFailed = 5,
+  kTranscriptUnwritable = 6,
+};
+
 const char* UsageText();

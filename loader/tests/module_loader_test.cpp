@@ -11,7 +11,7 @@
 
 #include "CadRuntimeTest.h"
 
-#include "../ModuleLoader.h"
+#include "ModuleLoader.h"
 
 namespace {
 

@@ -3,9 +3,11 @@
 // The gzip file is read through the Windows file functions and decoded with zlib's inflate:
 // zlib's own file functions open paths of the host system, not the Windows paths that the
 // module works with, and a descriptor handed to them is closed behind the C run-time's back
-// (which would keep the file open for the sharing rules). The reader below gives what zlib's gzread gives: input that is not gzip
-// passes through unchanged, concatenated members are joined, bytes after the last member are
-// ignored, input that ends inside a member ends the data, and undecodable data is an error.
+// (which would keep the file open for the sharing rules). The reader below gives what zlib's
+// gzread gives: input that is not gzip passes through unchanged, concatenated members are
+// joined, bytes after the last member are ignored, and undecodable data is an error. Input that
+// ends inside a member is an error too (gzread tells it only when the file is closed), so a cut
+// download never passes for a whole file.
 #include "Util/FileUtils.h"
 
 #include <windows.h>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "Util/TextConv.h"
+#include "Util/TransferLimits.h"
 #include "VornTitle.h"
 
 namespace {
@@ -79,6 +82,14 @@ class GzipReader {
       }
     }
     return static_cast<int>(got);
+  }
+
+  // The size of the packed file; 0 when it cannot be told.
+  ULONGLONG Size() const {
+    LARGE_INTEGER size;
+    return file != INVALID_HANDLE_VALUE && GetFileSizeEx(file, &size) && size.QuadPart > 0
+               ? static_cast<ULONGLONG>(size.QuadPart)
+               : 0;
   }
 
   void Close() {
@@ -232,11 +243,15 @@ int DecompressFile(const char* infilename, const char* outfilename) {
   // Fewer, larger writes; the data is the same.
   setvbuf(out, nullptr, _IOFBF, 256 * 1024);
 
+  // A small packed file may not unpack into a huge one: the disk is not the server's to fill.
+  const ULONGLONG limit = UnpackedSizeLimit(ReadTransferLimits(), in.Size());
+  ULONGLONG total = 0;
   int result = 0;
   char buffer[kReadSize];
   int got;
   while ((got = in.Read(buffer, sizeof buffer)) > 0) {
-    if (fwrite(buffer, 1, static_cast<size_t>(got), out) < static_cast<size_t>(got)) {
+    total += static_cast<ULONGLONG>(got);
+    if ((limit != 0 && total > limit) || fwrite(buffer, 1, static_cast<size_t>(got), out) < static_cast<size_t>(got)) {
       CmdPrintf("%s: Failed to fwrite to file %s\n", VORN_TITLE, outfilename);
       result = -5;
       break;
@@ -252,5 +267,7 @@ int DecompressFile(const char* infilename, const char* outfilename) {
     CmdPrintf("%s: Failed to fwrite to file %s\n", VORN_TITLE, outfilename);
     result = -5;
   }
+  // Part of a file is no file, and what a cap stopped must not stay on the disk.
+  if (result < 0) DeleteFileA(outfilename);
   return result;
 }

@@ -5,6 +5,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include <share.h>
 
@@ -51,12 +52,17 @@ void TempFolder(char* buffer, DWORD size) {
   if (n > 0 && buffer[n - 1] == '\\') buffer[n - 1] = '\0';  // the log name brings its own separator
 }
 
-void WriteStamp(const char* what) {
-  char date[16] = "", time[16] = "";
-  _strdate(date);
-  _strtime(time);
-  fprintf(g_log, "%s log %s ", what, date);
-  fprintf(g_log, "%s\n", time);
+// The C run-time's short date and time, MM/DD/YY and HH:MM:SS, for the log's stamps.
+struct Stamp {
+  char date[16];
+  char time[16];
+};
+
+Stamp Now() {
+  Stamp now = {"", ""};
+  _strdate(now.date);
+  _strtime(now.time);
+  return now;
 }
 
 int Level(const char* details, const char* title, const char* file, int line,
@@ -168,13 +174,17 @@ int DiagLogOpen() {
     g_logPath[0] = '\0';
     return -1;
   }
-  WriteStamp("Start");
+  const Stamp now = Now();
+  fprintf(g_log, "Start log %s ", now.date);
+  fprintf(g_log, "%s\n", now.time);
   return 0;
 }
 
 int DiagLogClose() {
   if (g_log != nullptr) {
-    WriteStamp("Stop");
+    const Stamp now = Now();
+    fprintf(g_log, "Stop log %s ", now.date);
+    fprintf(g_log, "%s\n", now.time);
     fflush(g_log);
     fclose(g_log);
   }
@@ -200,7 +210,7 @@ std::string FormatString(const char* format, ...) {
 }
 
 namespace {
-void AppendWide(std::u16string& out, const WCHAR* text) {
+void AppendWide(std::basic_string<WCHAR>& out, const WCHAR* text) {
   if (text == nullptr) text = OLESTR("(null)");
   out += text;
 }
@@ -209,12 +219,12 @@ void AppendWide(std::u16string& out, const WCHAR* text) {
 int _CrtDbgReportW(int reportType, const WCHAR* file, int line, const WCHAR* module,
                    const WCHAR* format, ...) {
   // "File: %s, line: %d, Module: %s, Format: %s"; the format's own arguments are not expanded.
-  std::u16string text = OLESTR("File: ");
+  std::basic_string<WCHAR> text = OLESTR("File: ");
   AppendWide(text, file);
   text += OLESTR(", line: ");
   char number[16];
   snprintf(number, sizeof number, "%d", line);
-  for (const char* p = number; *p; ++p) text += static_cast<char16_t>(*p);
+  for (const char* p = number; *p; ++p) text += static_cast<WCHAR>(*p);
   text += OLESTR(", Module: ");
   AppendWide(text, module);
   text += OLESTR(", Format: ");

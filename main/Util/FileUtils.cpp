@@ -36,7 +36,8 @@ int RemoveFolderTree(const char* folder) {
       if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveFolderTree(path);
       RemoveDirectoryA(path);
     } else {
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) _chmod(path, _S_IWRITE);
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesA(path, entry.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
       DeleteFileA(path);
     }
   } while (FindNextFileA(listing, &entry));

@@ -41,3 +41,19 @@ int ParseDoubles(const std::string& text, double* out, int capacity) {
   }
   return count;
 }
+
+std::string VisibleText(const std::string& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string visible;
+  visible.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      visible += "\\x";
+      visible += kHex[c >> 4];
+      visible += kHex[c & 0xF];
+    } else {
+      visible += static_cast<char>(c);
+    }
+  }
+  return visible;
+}

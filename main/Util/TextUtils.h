@@ -18,3 +18,7 @@ std::vector<std::string> SplitText(const std::string& text, const char* delimite
 // null output, -3 for a capacity below 1.
 int ParseDoubles(const char* text, double* out, int capacity);
 int ParseDoubles(const std::string& text, double* out, int capacity);
+
+// A copy of `text` with every control character, line breaks and tabs included, written as \xHH
+// (lower-case hex), so that outside text named inside one line of ours stays on that line.
+std::string VisibleText(const std::string& text);

@@ -1,3 +1,8 @@
+// The one file of the module that defines the server's interface identifiers: the Windows
+// headers first, then the switch that makes DEFINE_GUID define, then the identifiers.
+#include <windows.h>
+#include <initguid.h>
+
 #include "ZentComSrvImpl.h"
 
 #include <stdarg.h>

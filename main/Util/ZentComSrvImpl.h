@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../../host/zentivo/include/ZentComSrv.h"
+#include "ZentComSrv.h"
 
 // Result of every wrapper: -1 the interface is not bound (nothing sent, nothing logged), -2 the
 // call failed (negative HRESULT), otherwise the server's status (0 is success). Out-texts are

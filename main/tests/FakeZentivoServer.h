@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../host/zentivo/include/ZentComSrv.h"
+#include "ZentComSrv.h"
 
 class FakeZentivoServer {
  public:

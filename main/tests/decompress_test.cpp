@@ -1,5 +1,5 @@
 // Unpacking gzip downloads: the output for plain, gzip and damaged input, judged against zlib's
-// own gzread loop over the same bytes, and the failures with their messages.
+// own gzread loop over the same bytes, the size limits, and the failures with their messages.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,6 +18,8 @@
 #include "GzipText.h"
 
 namespace {
+
+const char kPluginKey[] = "Software\\Vornhale\\Vornweb\\General\\Settings";
 
 // Data that compresses, yet spans many reads and the reader's buffers.
 std::string Sample(size_t size) {
@@ -114,19 +116,57 @@ TEST_F(Decompress, GivesWhatGzreadGives) {
       }
       EXPECT_EQ("", printed);
     } else {
-      // What was decoded before the error stays: no less than zlib hands out before its error.
-      EXPECT_GE(output.size(), expected.size());
-      EXPECT_EQ(expected, output.substr(0, expected.size()));
+      // Part of a file is no file: nothing of it stays, nor of the earlier output.
+      EXPECT_FALSE(std::filesystem::exists(Unix(Path("out"))));
       EXPECT_EQ("Vornhale Zentivo plugin: Failed to fogzreadpen file " + Path("in.gz") + "\n", printed);
     }
   }
-  // A cut inside the data fails, and what came before the cut stays.
-  Write("in.gz", packed.substr(0, packed.size() / 2));
-  ASSERT_EQ(-6, DecompressFile(Path("in.gz").c_str(), Path("out").c_str()));
-  const std::string cut = Read("out");
-  EXPECT_GT(cut.size(), 0u);
-  EXPECT_LT(cut.size(), plain.size());
-  EXPECT_EQ(0, plain.compare(0, cut.size(), cut));
+}
+
+// Unpacking stops at the size limit and at the ratio to the packed size (with a floor for small
+// files), fails as a write that cannot be made, and leaves no output behind.
+TEST_F(Decompress, TheSizeLimitsStopAnUnpackingThatGrowsTooLarge) {
+  const size_t kMiB = 1024 * 1024;
+  const std::string records = Sample(2 * kMiB);
+  const std::string zeros(2 * kMiB, '\0');
+  const struct {
+    const char* what;
+    std::string plain;
+    bool packed;
+    const char* setting;  // set to `value` in the plug-in's settings, if any
+    DWORD value;
+    int result;
+  } cases[] = {
+      {"within both limits", records, true, nullptr, 0, 0},
+      {"over the size limit", records, true, "UnpackedSizeLimitMiB", 1, -5},
+      {"plain input over the size limit", records, false, "UnpackedSizeLimitMiB", 1, -5},
+      {"no size limit", records, true, "UnpackedSizeLimitMiB", 0, 0},
+      {"over the ratio", zeros, true, nullptr, 0, -5},
+      {"no ratio", zeros, true, "UnpackedSizeRatio", 0, 0},
+      {"a small file above the ratio", zeros.substr(0, kMiB), true, nullptr, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kPluginKey);
+    if (c.setting != nullptr) {
+      HKEY key = nullptr;
+      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kPluginKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                               &key, nullptr));
+      RegSetValueExA(key, c.setting, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.value), sizeof c.value);
+      RegCloseKey(key);
+    }
+    Write("in.gz", c.packed ? Gzip(c.plain) : c.plain);
+    printed.clear();
+    EXPECT_EQ(c.result, DecompressFile(Path("in.gz").c_str(), Path("out").c_str()));
+    if (c.result == 0) {
+      EXPECT_TRUE(c.plain == Read("out"));
+      EXPECT_EQ("", printed);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(Unix(Path("out"))));
+      EXPECT_EQ("Vornhale Zentivo plugin: Failed to fwrite to file " + Path("out") + "\n", printed);
+    }
+  }
+  RegDeleteTreeA(HKEY_CURRENT_USER, kPluginKey);
 }
 
 TEST_F(Decompress, FailuresAreReportedWithTheirNames) {

@@ -1,5 +1,6 @@
 // Downloads into a file: complete, empty and failed transfers against a loopback server, error
-// pages, other schemes, a server that goes quiet, and the failures that come before the network.
+// pages and answers without a resource, other schemes, a server that goes quiet or trickles, the
+// limits of size and time, and the failures that come before the network.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,11 +23,12 @@
 namespace {
 
 const char kSettingsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+const char kPluginKey[] = "Software\\Vornhale\\Vornweb\\General\\Settings";
 const std::string kPrefix = "Vornhale Zentivo plugin: Error DownloadFile: ";
 
-void SetSetting(const char* name, DWORD value) {
+void SetSetting(const char* name, DWORD value, const char* path = kSettingsKey) {
   HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                                            &key, nullptr));
   EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value));
   RegCloseKey(key);
@@ -66,7 +68,8 @@ class Download : public CadRuntimeTest {
 #ifdef VORN_HAVE_LOOPSERVE
     server.reset();
 #endif
-    for (const char* name : {"GlobalUserOffline", "ReceiveTimeout"}) ClearSetting(name);
+    for (const char* name : {"GlobalUserOffline", "ReceiveTimeout", "LowSpeedLimit"}) ClearSetting(name);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kPluginKey);
     RemoveFolderTree(folder.c_str());
     CadRuntimeTest::TearDown();
   }
@@ -192,21 +195,122 @@ TEST_F(Download, AServerThatStopsSendingEndsAsAFailedRead) {
   const struct {
     const char* path;
     int result;
-    size_t kept;
   } cases[] = {
-      {"cut/data.bin", 0, data.size() / 2},    // closes after half the body
-      {"stall/data.bin", 0, data.size() / 2},  // half the body, then nothing
-      {"silent/data.bin", -4, 0},              // never answers
+      {"cut/data.bin", 0},     // closes after half the body
+      {"stall/data.bin", 0},   // half the body, then nothing
+      {"silent/data.bin", -4}, // never answers
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     printed.clear();
     EXPECT_EQ(c.result, DownloadFile(server->Url(c.path).c_str(), target.c_str()));
-    const std::string got = Target();
-    EXPECT_EQ(c.kept, got.size()) << "everything that came is kept";
-    EXPECT_TRUE(data.compare(0, got.size(), got) == 0);
+    // Half a file is no file: what came of a broken body is removed.
+    EXPECT_EQ(c.result == 0, !TargetExists());
+    EXPECT_EQ("", Target());
     EXPECT_EQ(c.result == 0 ? "" : kPrefix + "Can't open file from internet\n", printed);
   }
+}
+
+TEST_F(Download, OnlyASuccessfulAnswerWithABodyIsTheResource) {
+  StartServer();
+  const struct {
+    const char* path;
+    int result;
+  } cases[] = {
+      {"status/200/x", 1},
+      {"status/201/x", 1},
+      {"status/204/x", -4},
+      {"status/205/x", -4},
+      {"status/301/x", -4},  // a redirect without a Location leads nowhere
+      {"status/304/x", -4},
+      {"status/399/x", -4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    printed.clear();
+    EXPECT_EQ(c.result, DownloadFile(server->Url(c.path).c_str(), target.c_str()));
+    if (c.result == 1) {
+      EXPECT_NE(std::string::npos, Target().find("<html>"));
+      EXPECT_EQ("", printed);
+    } else {
+      EXPECT_EQ("", Target());
+      EXPECT_EQ(kPrefix + "Can't open file from internet\n", printed);
+    }
+  }
+}
+
+// A server that trickles or never answers, with and without a receive time-out: the transfer
+// ends at the low-speed limit or at the time limit for one file, and nothing of it stays.
+TEST_F(Download, ATransferEndsInBoundedTime) {
+  StartServer();
+  Serve("drip.bin", Pattern(200));  // one byte every 100 ms: 20 seconds in all
+  const struct {
+    const char* what;
+    const char* path;
+    DWORD receiveTimeout;  // 0: none
+    bool lowSpeedLimit;    // the default one, else none
+    DWORD timeLimit;       // seconds
+    int result;
+  } cases[] = {
+      {"trickling, at the low-speed limit", "drip/drip.bin", 300, true, 600, 0},
+      {"trickling, without a receive time-out", "drip/drip.bin", 0, true, 1, 0},
+      {"trickling, without a low-speed limit", "drip/drip.bin", 300, false, 1, 0},
+      {"never answering, without a receive time-out", "silent/drip.bin", 0, true, 1, -4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSetting("ReceiveTimeout", c.receiveTimeout);
+    if (!c.lowSpeedLimit) {
+      SetSetting("LowSpeedLimit", 0);
+    } else {
+      ClearSetting("LowSpeedLimit");
+    }
+    SetSetting("DownloadTimeLimitSeconds", c.timeLimit, kPluginKey);
+    printed.clear();
+    EXPECT_EQ(c.result, DownloadFile(server->Url(c.path).c_str(), target.c_str()));
+    EXPECT_EQ("", Target());
+    EXPECT_EQ(c.result == 0 ? "" : kPrefix + "Can't open file from internet\n", printed);
+  }
+}
+
+// More than the size limit fails as a write that cannot be made, and the part that came is gone;
+// a file of exactly the limit is whole.
+TEST_F(Download, TheSizeLimitStopsAGrowingFile) {
+  StartServer();
+  const size_t kMiB = 1024 * 1024;
+  const std::string limit = Pattern(kMiB);
+  Serve("limit.bin", limit);
+  Serve("over.bin", Pattern(kMiB + 1));
+  Serve("chunk.bin", Pattern(300 * 1024));
+  const struct {
+    const char* path;
+    bool setLimit;  // 1 MiB, else the default
+    int result;
+  } cases[] = {
+      {"limit.bin", true, 1},
+      {"over.bin", true, -5},          // announced as too large
+      {"endless/chunk.bin", true, -5}, // no length, never ends
+      {"over.bin", false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kPluginKey);
+    if (c.setLimit) SetSetting("DownloadSizeLimitMiB", 1, kPluginKey);
+    printed.clear();
+    EXPECT_EQ(c.result, DownloadFile(server->Url(c.path).c_str(), target.c_str()));
+    if (c.result == 1) {
+      EXPECT_EQ(c.setLimit ? kMiB : kMiB + 1, Target().size());
+      EXPECT_EQ("", printed);
+    } else {
+      EXPECT_EQ("", Target()) << "removed, or empty when nothing was received";
+      EXPECT_EQ(kPrefix + "Can't write to file\n", printed);
+    }
+  }
+  // A limit of the caller's own stands in for the setting.
+  printed.clear();
+  EXPECT_EQ(-5, DownloadFile(server->Url("chunk.bin").c_str(), target.c_str(), 1000));
+  EXPECT_EQ(1, DownloadFile(server->Url("chunk.bin").c_str(), target.c_str(), 300 * 1024));
+  EXPECT_EQ(kPrefix + "Can't write to file\n", printed);
 }
 
 #endif  // VORN_HAVE_LOOPSERVE

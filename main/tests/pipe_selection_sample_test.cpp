@@ -115,7 +115,7 @@ TEST_F(SampleSelection, ASupplyPipeIsTakenOnlyWhenConfirmed) {
   ASSERT_EQ(0, Select({"101", "No", "101", "Yes"})) << printed;
   EXPECT_EQ(2u, Prompts()) << printed;
   const std::string question =
-      "Supply pipe selected.\nExpansion tank should be installed into return pipe.\nDo you want to continue anyway?";
+      "Supply pipe selected.\n  Expansion tank should be installed into return pipe.\n  Do you want to continue anyway?";
   EXPECT_NE(printed.find(question), printed.rfind(question)) << "asked twice: " << printed;
   EXPECT_EQ(kHs1Figures, PipeElement());
 }

@@ -25,7 +25,7 @@ namespace {
 
 const char kPrompt[] = "Vornhale: Select return pipe:";
 const char kSupplyQuestion[] =
-    "Supply pipe selected.\nExpansion tank should be installed into return pipe.\nDo you want to continue anyway?";
+    "Supply pipe selected.\n  Expansion tank should be installed into return pipe.\n  Do you want to continue anyway?";
 const char kNoVolume[] = "Water volume is not available.";
 const char kFigures[] =
     "<pipe network_volume_l=\"2.5\" temp_supply_c=\"70\" temp_return_c=\"50\" liquid_name=\"Water\" "
@@ -123,6 +123,8 @@ class PipeSelection : public HostFixture {
     Pipe("109", "21");
     Fitting("102", "69", {"105", "103", "0"});  // 103 sorts before 105
     Fitting("108", "82", {"107", "109"});
+    Fitting("10C", "69", {"107", "0"});  // on no pipe
+    Fitting("10D", "82", {});
     server->SetAttribute("107", "/Part/Type/ID", "92");
     server->SetAttribute("100", "/Part/Type/ID", "92");
     Pipe("121", "30");
@@ -153,7 +155,8 @@ class PipeSelection : public HostFixture {
         "</HeatingSystems>"
         "<TransferMedias><TransferMedia ID=\"w\" Name=\"Lower\"/><TransferMedia ID=\"W\" Name=\"Water\"/>"
         "</TransferMedias>"
-        "<Floors><Floor ID=\"0\" Position=\"0 0 0\"/><Floor ID=\"1\" Position=\"0 0 3000\"/></Floors>"
+        "<Floors><Floor ID=\"-2\" Position=\"0 0 -6000\"/><Floor ID=\"-1\" Position=\"0 0 -3000\"/>"
+        "<Floor ID=\"0\" Position=\"0 0 0\"/><Floor ID=\"1\" Position=\"0 0 3000\"/></Floors>"
         "</VornhaleZentivo>");
     ticpp::Element* root = Root();
     for (ticpp::Element* list = lists.FirstChildElement()->FirstChildElement("", false); list != nullptr;
@@ -197,6 +200,7 @@ TEST_F(PipeSelection, PicksAreCheckedAndRefusedOnesAskedAgain) {
       {{"102"}, 0, 1, 0, "103"},                            // an elbow: its pipe that sorts first
       {{"108"}, 0, 1, 0, "109"},                            // a tee
       {{"100", "121", "122", "10B", "104"}, 0, 5, 0, "104"}, // no pipe, cooling, unknown system, liquid
+      {{"10C", "10D", "104"}, 0, 3, 0, "104"},              // fittings connected to no pipe
       {{""}, -1, 1, 0, nullptr},
       {{"101"}, -1, 2, 1, nullptr},  // the question's Escape answer is No; then the input ends
   };
@@ -220,6 +224,51 @@ TEST_F(PipeSelection, PicksAreCheckedAndRefusedOnesAskedAgain) {
     }
     EXPECT_EQ(std::string(c.chosen) + "|/part/system/id", lastSystemRead);
     EXPECT_EQ(std::string::npos, printed.find("Vornhale Zentivo plugin:")) << "nothing is reported: " << printed;
+  }
+}
+
+// A session without a working folder (the temporary folder could not be made) asks for nothing.
+TEST_F(PipeSelection, WithoutAWorkingFolderNothingIsPicked) {
+  setenv("TMP", "/nonexistent-vornhale-temp", 1);
+  session.reset(new ZvConn);
+  ASSERT_EQ(0, session->Initialize("VORN_expves")) << printed;
+  unsetenv("TMP");
+  ASSERT_STREQ("", session->WorkFolder());
+  FillProjectLists();
+  printed.clear();
+  EXPECT_EQ(-1, Select({"104"}));
+  EXPECT_EQ("\nVornhale Zentivo plugin: There is no working folder for the calculation database.\n", printed);
+  EXPECT_TRUE(server->calculationRequests.empty());
+}
+
+// A project list that is missing ends the step with a report: without transfer media before the
+// liquid is known (the run stops), without floors while the level is worked out (the run goes
+// on without a height).
+TEST_F(PipeSelection, AMissingProjectListIsReported) {
+  const struct {
+    const char* list;
+    int result;
+    const char* pipe;
+  } cases[] = {
+      {"TransferMedias", -1, "<pipe network_volume_l=\"2.5\" temp_supply_c=\"70\" temp_return_c=\"50\"/>"},
+      {"Floors", 0,
+       "<pipe network_volume_l=\"2.5\" temp_supply_c=\"70\" temp_return_c=\"50\" liquid_name=\"Water\"/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    session.reset(new ZvConn);
+    ASSERT_EQ(0, session->Initialize("VORN_expves")) << printed;
+    FillProjectLists();
+    Root()->RemoveChild(Root()->FirstChildElement(c.list));
+    server->calculationRequests.clear();
+    printed.clear();
+    EXPECT_EQ(c.result, Select({"104"}));
+    EXPECT_NE(std::string::npos, printed.find("\nVornhale Zentivo plugin: SelectPipe ZV_Conn_Tarsel(505):SelectPipe "))
+        << printed;
+    EXPECT_NE(std::string::npos, printed.find(c.list)) << "the report names the list: " << printed;
+    EXPECT_EQ(1u, Occurrences(printed, kPrompt)) << "no second pick";
+    EXPECT_EQ(c.result == 0 ? 1u : 0u, server->calculationRequests.size());
+    EXPECT_EQ(c.pipe, PipeElement());
   }
 }
 
@@ -298,17 +347,24 @@ TEST_F(PipeSelection, WithoutAPositiveVolumeTheHostsTextIsKept) {
 TEST_F(PipeSelection, HeightIsTheSystemTopAboveTheLowerEnd) {
   const struct {
     const char* connectionCount;
+    const char* drawingFloor;
     std::vector<CalcRecord> records;
     const char* height;
     bool noTop;
   } cases[] = {
-      {"1", {CalcPoints(1, 6000, {500.0f})}, "6.5", false},  // the open end counts as z 0: level 3000
-      {"2", {CalcPoints(0, 9000, {500.0f}), CalcPoints(1, 6000, {-100.0f})}, "5.5", false},
-      {"2", {CalcPoints(1, 6000, {}), CalcRecord{true, {0, 0, 9000}, true, 1, false, {}}}, "-4", true},
+      {"1", "1", {CalcPoints(1, 6000, {500.0f})}, "6.5", false},  // the open end counts as z 0: level 3000
+      {"2", "1", {CalcPoints(0, 9000, {500.0f}), CalcPoints(1, 6000, {-100.0f})}, "5.5", false},
+      {"2", "1", {CalcPoints(1, 6000, {}), CalcRecord{true, {0, 0, 9000}, true, 1, false, {}}}, "-4", true},
+      // Basements: a pipe on floor -2 (level -5000) below the top on floor -1 at -3000 + 2900;
+      // the first record's floor is looked up whatever its number.
+      {"2", "-2", {CalcPoints(-1, 2400, {500.0f}), CalcPoints(-2, 100, {0.0f})}, "4.9", false},
+      {"2", "-2", {CalcPoints(-2, 100, {0.0f}), CalcPoints(-1, 2400, {500.0f})}, "4.9", false},
+      {"2", "-1", {CalcPoints(-1, 2400, {500.0f})}, "1.9", false},
   };
   for (const auto& c : cases) {
     RemovePipeElement();
     server->SetAttribute("104", "Count(/Part/Connection)", c.connectionCount);
+    server->SetAttribute("", "/dwg/floor/id", c.drawingFloor);
     records = c.records;
     printed.clear();
     ASSERT_EQ(0, Select({"104"})) << printed;

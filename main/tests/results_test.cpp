@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -32,6 +33,7 @@ const std::string kTitle = "Vornhale Zentivo plugin";
 const std::string kErrorBox = "\n** Vornhale Zentivo plugin **\nError: ";
 const std::string kWarningBox = "\n** Vornhale Zentivo plugin **\nWarning: ";
 const char kSettingsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+const char kPluginKey[] = "Software\\Vornhale\\Vornweb\\General\\Settings";
 
 std::string Unix(const std::string& windowsPath) {
   std::string unix;
@@ -62,6 +64,14 @@ void SetReceiveTimeout(DWORD milliseconds) {
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                                            &key, nullptr));
   RegSetValueExA(key, "ReceiveTimeout", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&milliseconds), sizeof milliseconds);
+  RegCloseKey(key);
+}
+
+void SetPluginSetting(const char* name, DWORD value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kPluginKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                           nullptr));
+  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
   RegCloseKey(key);
 }
 
@@ -116,6 +126,7 @@ class Results : public HostFixture {
     session.reset();
     web.reset();
     ClearReceiveTimeout();
+    RegDeleteTreeA(HKEY_CURRENT_USER, kPluginKey);
     std::filesystem::remove_all(www);
     HostFixture::TearDown();
   }
@@ -139,10 +150,12 @@ class Results : public HostFixture {
     return std::filesystem::exists(Unix(session->WorkFolder()) + "/" + name);
   }
   std::string RootName() { return session->XmlDocument().FirstChildElement()->Value(); }
-  // The temporary files of the gzip downloads (numbers 1 and 2) are gone again.
+  // The temporary files of the gzip downloads are gone again (the session's folder is named alike).
   void ExpectNoPackedFilesLeft() {
-    for (const char* name : {"/Vor1.tmp", "/Vor2.tmp"}) {
-      EXPECT_FALSE(std::filesystem::exists(tempFolder + name)) << name;
+    for (const auto& entry : std::filesystem::directory_iterator(tempFolder)) {
+      if (entry.is_directory()) continue;
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.rfind("Vor", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".tmp") << name;
     }
   }
 
@@ -166,13 +179,13 @@ TEST_F(Results, ErrorsAndWarningsAreShownAndDecide) {
       {"no texts", "", {}, 0, {}},
       {"empty texts", "<error/><warning></warning>", {}, 0, {}},
       {"an error", "<error>Out of stock</error>", {}, -6, {kErrorBox + "Out of stock\n[OK]: "}},
-      {"a warning, No", "<warning>Oversized</warning>", {"No"}, -5, {kWarningBox + "Oversized\nContinue?\n[Yes/No]: No"}},
-      {"a warning, no answer", "<warning>Oversized</warning>", {}, -5, {kWarningBox + "Oversized\nContinue?\n[Yes/No]: No"}},
-      {"a warning, Yes", "<warning>Oversized</warning>", {"y"}, 0, {kWarningBox + "Oversized\nContinue?\n[Yes/No]: y"}},
+      {"a warning, No", "<warning>Oversized</warning>", {"No"}, -5, {kWarningBox + "Oversized\n  Continue?\n[Yes/No]: No"}},
+      {"a warning, no answer", "<warning>Oversized</warning>", {}, -5, {kWarningBox + "Oversized\n  Continue?\n[Yes/No]: No"}},
+      {"a warning, Yes", "<warning>Oversized</warning>", {"y"}, 0, {kWarningBox + "Oversized\n  Continue?\n[Yes/No]: y"}},
       {"both, Yes", "<warning>W</warning><error>E</error>", {"ok", "Yes"}, -6,
-       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\nContinue?\n[Yes/No]: Yes"}},
+       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\n  Continue?\n[Yes/No]: Yes"}},
       {"both, No", "<error>E</error><warning>W</warning>", {"ok", "No"}, -5,
-       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\nContinue?\n[Yes/No]: No"}},
+       {kErrorBox + "E\n[OK]: ok", kWarningBox + "W\n  Continue?\n[Yes/No]: No"}},
       // Only the root's first element of each name counts, and only its text.
       {"a second error", "<error/><error>later</error>", {}, 0, {}},
       {"an attribute", "<error text='x'/><warning text='y'/>", {}, 0, {}},
@@ -278,12 +291,52 @@ TEST_F(Results, UnreadableResultsAndMissingElements) {
   EXPECT_EQ(0u, printed.find(parseFailure)) << printed;
 }
 
-TEST_F(Results, AHundredMegabyteResultIsRead) {
-  std::string xml = "<result>" + Device() + "<padding>";
-  xml.append(100u << 20, 'x');
-  xml += "</padding></result>";
-  EXPECT_EQ(0, session->GetResultsFromConfigurator(Publish(xml).c_str()));
+// A result larger than the result size limit is refused before it is read, downloaded or found
+// in the working folder; the limit is a setting.
+TEST_F(Results, AResultOverTheSizeLimitIsRefused) {
+  const auto padded = [this](size_t size) {
+    std::string xml = "<result>" + Device() + "<padding>";
+    xml.append(size, 'x');
+    return xml + "</padding></result>";
+  };
+  const std::string tooLarge = kTitle + ": The result file " + std::string(session->WorkFolder()) +
+                               "/output.xml is larger than 16 MiB.\n";
+  const struct {
+    const char* what;
+    size_t size;
+    DWORD limit;  // ResultSizeLimitMiB, 0: the default
+    bool download;
+    int code;
+    std::string printed;
+  } cases[] = {
+      {"a large result under a raised limit", 100u << 20, 128, true, 0, ""},
+      {"over the default limit", 16u << 20, 0, true, -1, kTitle + ": Error DownloadFile: Can't write to file\n"},
+      {"over the default limit, already in the folder", 16u << 20, 0, false, -2, tooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kPluginKey);
+    if (c.limit != 0) SetPluginSetting("ResultSizeLimitMiB", c.limit);
+    const std::string url = Publish(padded(c.size));
+    if (!c.download) WriteUnix(Unix(session->WorkFolder()) + "/output.xml", padded(c.size));
+    printed.clear();
+    EXPECT_EQ(c.code, session->GetResultsFromConfigurator(c.download ? url.c_str() : nullptr));
+    EXPECT_EQ(c.printed, printed);
+    EXPECT_EQ(c.code == 0 ? database : "", WorkFile("output.qpd"));
+    std::filesystem::remove(Unix(session->WorkFolder()) + "/output.qpd");
+  }
+  EXPECT_EQ("result", RootName()) << "only the result within the limit was read";
+}
+
+// Addresses in a pretty-printed result stand between blanks and line breaks.
+TEST_F(Results, AddressesAreUsedWithoutTheBlanksAroundThem) {
+  const std::string xml = "<?xml version=\"1.0\"?>\r\n<result>\r\n  <device>\r\n    <ZVProductDatabaseUrl>\r\n      " +
+                          Url("db.qpdz") + "\r\n    </ZVProductDatabaseUrl>\r\n    <ZVProductDatabaseDictionaryUrl>\t" +
+                          Url("db.ddq") + " \n</ZVProductDatabaseDictionaryUrl>\r\n  </device>\r\n</result>\r\n";
+  EXPECT_EQ(0, session->GetResultsFromConfigurator(Publish(xml).c_str())) << printed;
   EXPECT_EQ(database, WorkFile("output.qpd"));
+  EXPECT_EQ(dictionary, WorkFile("output.ddq"));
+  EXPECT_EQ("", printed);
 }
 
 TEST_F(Results, TheResultCannotBeFetched) {
@@ -311,8 +364,13 @@ TEST_F(Results, TheResultCannotBeFetched) {
       {"no server", down, -1, downloadFailure},
       {"no answer", Url("silent/big.xml"), -1, downloadFailure},
       {"not a web address", "file://" + www + "/big.xml", -1, downloadFailure},
-      {"closed midway", Url("cut/big.xml"), -2, ""},
-      {"stalled midway", Url("stall/big.xml"), -2, ""},
+      {"no content", Url("status/204/big.xml"), -1, downloadFailure},
+      {"not modified", Url("status/304/big.xml"), -1, downloadFailure},
+      {"a redirect to nowhere", Url("status/301/big.xml"), -1, downloadFailure},
+      // A result cut short is no result, as a database cut short is no database.
+      {"closed midway", Url("cut/big.xml"), -1, ""},
+      {"stalled midway", Url("stall/big.xml"), -1, ""},
+      {"trickling", Url("drip/big.xml"), -1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -340,7 +398,7 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
     const char* what;
     std::string databasePath, dictionaryPath;
     int code;
-    std::string databaseFile;  // output.qpd afterwards; "<" the start of the database, "?" part of it
+    std::string databaseFile;  // output.qpd afterwards
     std::string printed;
   } cases[] = {
       {"plain", "db.qpd", "db.ddq", 0, database, ""},
@@ -348,9 +406,9 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
       {"packed, with a query", "db.qpdz?v=2", "db.ddqz?lang=de", 0, database, ""},
       {"upper case is not packed", "db.QPDZ", "db.ddq", 0, packed, ""},
       {"plain data behind a packed address", "plain.qpdz", "db.ddq", 0, database, ""},
-      // A packed file cut short fails to unpack; what came before the cut stays.
-      {"a cut packed file", "cut.qpdz", "db.ddq", -1, "<", kTitle + ": Failed to fogzreadpen file "},
-      {"a corrupt packed file", "corrupt.qpdz", "db.ddq", -1, "?", kTitle + ": Failed to fogzreadpen file "},
+      // A packed file cut short fails to unpack, and nothing of it stays.
+      {"a cut packed file", "cut.qpdz", "db.ddq", -1, "", kTitle + ": Failed to fogzreadpen file "},
+      {"a corrupt packed file", "corrupt.qpdz", "db.ddq", -1, "", kTitle + ": Failed to fogzreadpen file "},
       {"no database", "missing.qpd", "db.ddq", -1, "", notOpened + noDatabase + Url("missing.qpd") + "'"},
       {"no packed database", "missing.qpdz", "db.ddq", -1, "",
        notOpened + noDatabase + Url("missing.qpdz") + "'"},
@@ -367,15 +425,7 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
     EXPECT_EQ(c.code, session->GetResultsFromConfigurator(
                           Publish("<result>" + Device(c.databasePath, c.dictionaryPath) + "</result>").c_str()));
     const std::string got = WorkFile("output.qpd");
-    if (c.databaseFile == "<" || c.databaseFile == "?") {
-      EXPECT_GT(got.size(), 0u) << "what was unpacked stays";
-      if (c.databaseFile == "<") {
-        EXPECT_LT(got.size(), database.size());
-        EXPECT_EQ(database.substr(0, got.size()), got);
-      }
-    } else {
-      EXPECT_TRUE(got == c.databaseFile) << got.size() << " bytes";
-    }
+    EXPECT_TRUE(got == c.databaseFile) << got.size() << " bytes";
     // The dictionary is fetched whatever became of the database.
     const std::string dictionaryGot = WorkFile("output.ddq");
     EXPECT_EQ(c.printed.find(noDictionary) == std::string::npos, dictionaryGot == dictionary) << dictionaryGot.size();
@@ -387,10 +437,50 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
   }
 }
 
+// Links planted under names that a download might take are neither followed nor removed, and
+// each packed download gets a file of its own that is gone afterwards.
+TEST_F(Results, PackedDownloadsTakeNamesOfTheirOwn) {
+  WriteUnix(tempFolder + "/victim", "precious");
+  const std::vector<std::string> links = {"/Vor1.tmp", "/Vor2.tmp"};
+  ASSERT_EQ(0, symlink((tempFolder + "/victim").c_str(), (tempFolder + links[0]).c_str()));
+  ASSERT_EQ(0, symlink((tempFolder + "/planted").c_str(), (tempFolder + links[1]).c_str()));
+  const std::string result = Publish("<result>" + Device("db.qpdz", "db.ddqz") + "</result>");
+  EXPECT_EQ(0, session->GetResultsFromConfigurator(result.c_str())) << printed;
+  EXPECT_EQ("", printed);
+  EXPECT_TRUE(WorkFile("output.qpd") == database);
+  EXPECT_TRUE(WorkFile("output.ddq") == dictionary);
+  EXPECT_TRUE(ReadUnix(tempFolder + "/victim") == "precious");
+  EXPECT_FALSE(std::filesystem::exists(tempFolder + "/planted"));
+  for (const std::string& link : links) {
+    EXPECT_TRUE(std::filesystem::is_symlink(tempFolder + link)) << link;
+    std::filesystem::remove(tempFolder + link);
+  }
+  ExpectNoPackedFilesLeft();
+  std::filesystem::remove(tempFolder + "/victim");
+}
+
+// What the result says is shown, but no line of it can pass for one of the command line, and an
+// address named in a report stays on the report's line.
+TEST_F(Results, TextsOfTheResultCannotForgeCommandLines) {
+  printed.clear();
+  const std::string forged = "<error>Out of stock&#10;Command: QUIT&#27;[2J</error>";
+  EXPECT_EQ(-6, session->GetResultsFromConfigurator(Publish("<result>" + forged + Device() + "</result>").c_str()));
+  EXPECT_NE(std::string::npos, printed.find(kErrorBox + "Out of stock\n  Command: QUIT\\x1b[2J\n[OK]: ")) << printed;
+  EXPECT_EQ(std::string::npos, printed.find("\nCommand:")) << printed;
+
+  printed.clear();
+  const std::string device = Device("db.qpd&#10;Command: QUIT", "db.ddq");
+  EXPECT_EQ(-1, session->GetResultsFromConfigurator(Publish("<result>" + device + "</result>").c_str()));
+  EXPECT_NE(std::string::npos,
+            printed.find(": Can not download product database '" + Url("db.qpd") + "\\x0aCommand: QUIT'"))
+      << printed;
+  EXPECT_EQ(std::string::npos, printed.find("\nCommand:")) << printed;
+}
+
 TEST_F(Results, ProductFilesFromAServerThatGoesQuiet) {
   SetReceiveTimeout(300);
-  // A transfer that breaks off is a failed download: a part of a database is no database. The
-  // part that came stays in the file.
+  // A transfer that breaks off is a failed download: a part of a database is no database, and
+  // nothing of it stays. A server that trickles is given up at the low-speed limit.
   const struct {
     const char* what;
     std::string databasePath;
@@ -398,6 +488,7 @@ TEST_F(Results, ProductFilesFromAServerThatGoesQuiet) {
       {"closed midway", "cut/db.qpd"},
       {"stalled midway", "stall/db.qpd"},
       {"no answer", "silent/db.qpd"},
+      {"trickling", "drip/db.qpd"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -405,9 +496,7 @@ TEST_F(Results, ProductFilesFromAServerThatGoesQuiet) {
     EXPECT_EQ(-1, session->GetResultsFromConfigurator(Publish("<result>" + Device(c.databasePath) + "</result>").c_str()));
     EXPECT_NE(std::string::npos, printed.find(": Can not download product database '" + Url(c.databasePath) + "'"))
         << printed;
-    const std::string got = WorkFile("output.qpd");
-    EXPECT_LT(got.size(), database.size());
-    EXPECT_EQ(database.substr(0, got.size()), got);
+    EXPECT_EQ("", WorkFile("output.qpd"));
     EXPECT_EQ(dictionary, WorkFile("output.ddq"));
   }
 }

@@ -13,7 +13,10 @@
 
 #include "CadRuntimeTest.h"
 #include "CommandTransaction.h"
+#include "Commands.h"
+#include "Lib/ticpp.h"
 #include "ReportException.h"
+#include "ZV_Conn.h"
 #include "Util/Diag.h"
 
 namespace {
@@ -40,11 +43,55 @@ TEST_F(ReportExceptionTest, PrintsOneLinePerKind) {
   EXPECT_EQ(head + " characters\n", Reported(printed, "characters"));
   EXPECT_EQ(head + " \n", Reported(printed, "")) << "an empty message still ends in a blank";
   EXPECT_EQ(head + "\n", Reported(printed, 42)) << "other kinds carry no message";
+  // A message that quotes outside text stays on the one line.
+  EXPECT_EQ(head + " Cannot convert 'a\\x0aCommand: QUIT\\x1b[2J' to int\n",
+            Reported(printed, ticpp::Exception("Cannot convert 'a\nCommand: QUIT\x1b[2J' to int")));
 }
 
 TEST_F(ReportExceptionTest, OutsideAHandlerItPrintsWithoutAMessage) {
   ReportException("ctx", "File", 1, "Fn");
   EXPECT_EQ("\nVornhale Zentivo plugin: ctx File(1):Fn\n", printed);
+}
+
+using ExpansionVesselCommand = Runtime;
+
+// The command's guard: the steps' result decides commit or abort, and an exception escaping a
+// step is reported with the command's line while the transaction is aborted.
+TEST_F(ExpansionVesselCommand, CommitsOnSuccessAndAbortsOnFailureOrException) {
+  const struct {
+    const char* what;
+    int (*steps)(ZvConn&);
+    int committed, aborted;
+    const char* printed;
+  } cases[] = {
+      {"success", [](ZvConn&) { return 0; }, 1, 0, ""},
+      {"a failed step", [](ZvConn&) { return -3; }, 0, 1, ""},
+      {"an escaping exception", [](ZvConn&) -> int { throw std::runtime_error("step failed"); }, 0, 1,
+       "\nVornhale Zentivo plugin: InsertExpansionVessel ZV_Conn_Tarsel(535):InsertExpansionVessel step failed\n"},
+      {"an escaping XML error",
+       [](ZvConn& session) -> int {
+         session.XmlDocument().FirstChildElement();  // no root before the session starts
+         return 0;
+       },
+       0, 1, "ZV_Conn_Tarsel(535):InsertExpansionVessel "},
+  };
+  int committed = 0, aborted = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    printed.clear();
+    RunExpansionVesselCommand(c.steps);
+    committed += c.committed;
+    aborted += c.aborted;
+    const arxp::TransactionCounts counts = arxp::CurrentDocumentTransactions();
+    EXPECT_EQ(committed, counts.committed);
+    EXPECT_EQ(aborted, counts.aborted);
+    EXPECT_EQ(0, counts.active);
+    if (*c.printed == '\0') {
+      EXPECT_EQ("", printed);
+    } else {
+      EXPECT_NE(std::string::npos, printed.find(c.printed)) << printed;
+    }
+  }
 }
 
 using TransactionGuard = Runtime;

@@ -81,4 +81,20 @@ TEST(ParseDoubles, RejectsMissingArguments) {
   EXPECT_EQ(-3, ParseDoubles(std::string("1 2"), out, -5));
 }
 
+TEST(VisibleText, WritesEveryControlCharacterAsItsCode) {
+  struct Case {
+    std::string text;
+    const char* expected;
+  } const cases[] = {
+      {"http://h/p.qpd", "http://h/p.qpd"},
+      {"a\nCommand: ARX", "a\\x0aCommand: ARX"},
+      {"\r\t\x1b[2J", "\\x0d\\x09\\x1b[2J"},
+      {std::string("x\0y", 3), "x\\x00y"},
+      {"del\x7f", "del\\x7f"},
+      {"K\xe4se \xa0", "K\xe4se \xa0"},  // code-page letters and blanks are text
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, VisibleText(c.text)) << c.expected;
+}
+
 }  // namespace

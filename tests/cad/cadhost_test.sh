@@ -12,7 +12,8 @@ transcript="$work/transcript.txt"
 # shellcheck source=../support/transcript_checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/transcript_checks.sh"
 
-# run SCRIPT_TEXT [cadhost arguments...]: runs with the script and no terminal; keeps the exit code.
+# [want=STATUS] run SCRIPT_TEXT [cadhost arguments...]: runs with the script and no terminal;
+# keeps the exit code, which must be STATUS (default 0).
 run() {
   local script="$1"
   shift
@@ -22,7 +23,7 @@ run() {
     >"$work/stdout.txt" 2>"$work/stderr.txt"
   status=$?
   set -e
-  [ "$status" -eq 0 ] || fail "cadhost exited with $status"
+  [ "$status" -eq "${want:-0}" ] || fail "cadhost exited with $status, not ${want:-0}"
 }
 
 expect_transcript() {
@@ -90,7 +91,7 @@ ArxLockedFixture: unloading.
     ;;
   load_failures)
     printf 'not a module' >"$work/Junk.arx"
-    run "ARX
+    want=5 run "ARX
 L
 $(windows "$work/Junk.arx")
 ARX
@@ -141,21 +142,21 @@ ArxChainFixture: unloading.
     "$cadhost" --help >"$work/help.txt" || fail "--help failed"
     grep -q "^Usage: cadhost" "$work/help.txt" || fail "--help shows no usage"
     check_refusal() {
-      local expected="$1"
-      shift
+      local status="$1" expected="$2"
+      shift 2
       set +e
       "$cadhost" "$@" </dev/null >/dev/null 2>"$work/err.txt"
       local s=$?
       set -e
-      [ "$s" -eq 2 ] || fail "$* exited with $s, not 2"
+      [ "$s" -eq "$status" ] || fail "$* exited with $s, not $status"
       grep -qF -- "$expected" "$work/err.txt" || fail "$* said: $(cat "$work/err.txt")"
     }
-    check_refusal "the gtk user interface is not available yet" --ui gtk
+    check_refusal 2 "the gtk user interface is not available yet" --ui gtk
     grep -q -- "--save FILE" "$work/help.txt" || fail "--help does not show --save"
-    check_refusal "unknown option --bogus" --bogus
-    check_refusal "the option --load needs a value" --load
-    check_refusal "cannot read the script" --script "$work/none.scr"
-    check_refusal "cannot write the transcript" --transcript "$work/no/such/folder/t.txt"
+    check_refusal 2 "unknown option --bogus" --bogus
+    check_refusal 2 "the option --load needs a value" --load
+    check_refusal 3 "cannot read the script" --script "$work/none.scr"
+    check_refusal 6 "cannot write the transcript" --transcript "$work/no/such/folder/t.txt"
     # Without a script, standard input is the input.
     out="$(printf 'bogus\nQUIT\n' | "$cadhost")" || fail "piped input failed"
     [ "$out" = $'Command: bogus\nUnknown command "BOGUS".\nCommand: QUIT' ] || fail "piped input gave: $out"
@@ -192,15 +193,16 @@ Drawing saved to $work/out.dxf.
     grep -q "^\*Model_Space$" "$work/new.dxf" || fail "the new drawing has no model space"
     ;;
   drawing_errors)
-    run 'QUIT' "$work/none.dxf"
+    # A drawing that cannot be read ends the session before the script or a save can run.
+    want=4 run 'QUIT' --load "$fixtures/ArxCmdFixture.arx" "$work/none.dxf"
     expect_transcript "Cannot open drawing $work/none.dxf: the file was not found.
-Command: QUIT
 "
     printf '0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n' >"$work/bad.dxf"
-    run '' "$work/bad.dxf" --save "$work/empty.dxf"
-    expect_text "Cannot open drawing $work/bad.dxf: line 8: group 10 needs a number, but the line holds \"abc\"."
-    expect_text "Drawing saved to $work/empty.dxf."
-    grep -q "^LINE$" "$work/empty.dxf" && fail "the drawing that could not be read is not empty"
+    cp "$work/bad.dxf" "$work/kept.dxf"
+    want=4 run '' "$work/bad.dxf" --save "$work/bad.dxf"
+    expect_transcript "Cannot open drawing $work/bad.dxf: line 8: group 10 needs a number, but the line holds \"abc\".
+"
+    cmp -s "$work/bad.dxf" "$work/kept.dxf" || fail "the drawing that could not be read was written over"
     set +e
     "$cadhost" --save "$work/no/such/folder/out.dxf" --script /dev/null --transcript "$transcript" \
       </dev/null >/dev/null 2>&1
@@ -208,6 +210,58 @@ Command: QUIT
     set -e
     [ "$status" -eq 1 ] || fail "a failed save exited with $status, not 1"
     expect_text "Cannot save the drawing to $work/no/such/folder/out.dxf: "
+    ;;
+  exit_status)
+    # What stopped a session, told apart by the exit status. A module that ARX Load cannot load
+    # is a person's error at the prompt, not the program's.
+    printf 'QUIT\n' >"$work/quit.scr"
+    printf 'ARX\nL\nMissing.arx\n' >"$work/arxload.scr"
+    printf '0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n' >"$work/bad.dxf"
+    while read -r expected args; do
+      set +e
+      # shellcheck disable=SC2086 # the arguments of the case are words without blanks
+      "$cadhost" $args </dev/null >/dev/null 2>&1
+      s=$?
+      set -e
+      [ "$s" -eq "$expected" ] || fail "cadhost $args exited with $s, not $expected"
+    done <<CASES
+0 --script $work/quit.scr
+0 --script $work/arxload.scr
+1 --script $work/quit.scr --save $work/no/such/folder/out.dxf
+2 --bogus
+3 --script $work/none.scr
+4 --script $work/quit.scr $work/none.dxf
+4 --script $work/quit.scr $work/bad.dxf
+5 --script $work/quit.scr --load $fixtures/Missing.arx
+5 --script $work/quit.scr --load $fixtures/ArxFailInit.arx --load $fixtures/ArxCmdFixture.arx
+5 --script $work/quit.scr --load $fixtures/Missing.arx --save $work/no/such/folder/out.dxf
+6 --script $work/quit.scr --transcript $work/no/such/folder/t.txt
+CASES
+    "$cadhost" --help | grep -q "^  5  a module given with --load" || fail "--help does not say the codes"
+    ;;
+  start_folder)
+    # The first module makes its own folder the current one, as the plug-in's main module does;
+    # every relative path of the command line, and ARX Load's, still starts where cadhost did.
+    mkdir -p "$work/start/mods" "$work/start/more" "$work/start/plans"
+    cp "$fixtures/ArxChdirFixture.arx" "$fixtures/ArxCmdFixture.arx" "$work/start/mods/"
+    cp "$fixtures/ArxLockedFixture.arx" "$work/start/more/"
+    printf '%s\n' 0 SECTION 2 ENTITIES 0 LINE 5 2A 8 0 10 1.0 20 2.0 30 0.0 11 4.0 21 6.0 31 0.0 \
+      0 ENDSEC 0 EOF >"$work/start/plans/plan.dxf"
+    printf 'ARX\nL\nmore/ArxLockedFixture.arx\nARX\n?\n' >"$work/start/run.scr"
+    set +e
+    (cd "$work/start" && "$cadhost" --load mods/ArxChdirFixture.arx --load 'mods\ArxCmdFixture.arx' \
+      --script ./run.scr --transcript t.txt --save saved.dxf 'plans\plan.dxf' </dev/null \
+      >"$work/stdout.txt" 2>"$work/stderr.txt")
+    status=$?
+    set -e
+    [ "$status" -eq 0 ] || fail "cadhost exited with $status"
+    transcript="$work/start/t.txt"
+    expect_in_order "ArxChdirFixture: in its own folder." "ArxCmdFixture: loaded." \
+      "ArxLockedFixture.arx successfully loaded." \
+      $'  ArxChdirFixture.arx\n  ArxCmdFixture.arx\n  ArxLockedFixture.arx\n' \
+      "Drawing saved to $work/start/saved.dxf."
+    grep -q "^2A$" "$work/start/saved.dxf" || fail "the drawing was not read or not saved beside the script"
+    [ ! -e "$work/start/mods/saved.dxf" ] || fail "the drawing was saved in the module's folder"
     ;;
   *)
     echo "unknown case $case_name"

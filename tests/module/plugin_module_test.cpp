@@ -3,6 +3,9 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,10 @@
 #include <arxpersonality.h>
 #include <rxregsvc.h>
 #include <win32personality.h>
+
+#ifdef VORN_HAVE_LOOPSERVE
+#include <LoopServer.h>
+#endif
 
 namespace {
 
@@ -73,6 +80,30 @@ TEST_F(PluginModules, LoaderLoadsBothLibrariesThenTheMainModule) {
   EXPECT_TRUE(acrxServiceIsRegistered(ACRX_T("VORN")));
 }
 
+// Both libraries are loaded when the main module fails to load: the loader frees them again,
+// so that nothing of the failed load stays in the process and a later load starts afresh.
+TEST_F(PluginModules, AMainModuleThatFailsFreesBothLibraries) {
+  char scratch[] = "/tmp/vorn-loader-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(scratch));
+  const std::string folder = std::string(scratch) + "/plugin";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"Vornhale_Load_R18_x64.arx", "Recbase640.dll", "Geomkit640.dll"})
+    std::filesystem::copy_file(PluginFolder() + "/" + name, folder + "/" + name);
+  std::ofstream(folder + "/Vornhale_R18_x64.arx") << "not a module";
+
+  arxp::LoadApplication(folder + "/Vornhale_Load_R18_x64.arx");  // the loader itself stays
+  EXPECT_EQ(0u, output.find("module: Recbase640.dll\nmodule: Geomkit640.dll\nmodule: Vornhale_R18_x64.arx\n"))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("cannot load arx-module: ")) << output;
+  EXPECT_NE(std::string::npos, output.find("Errors in modules - Application not loaded\n")) << output;
+  EXPECT_EQ(std::string::npos, output.find("successfully loaded")) << output;
+  EXPECT_EQ(nullptr, GetModuleHandleA("Recbase640.dll"));
+  EXPECT_EQ(nullptr, GetModuleHandleA("Geomkit640.dll"));
+  EXPECT_FALSE(IsLoaded("Vornhale_R18_x64.arx"));
+  EXPECT_TRUE(GroupCommands("VORN_CMDS").empty());
+  std::filesystem::remove_all(scratch);
+}
+
 TEST_F(PluginModules, UnloadingTheLoaderFreesItsLibrariesAndKeepsTheMainModule) {
   ASSERT_TRUE(LoadLoader());
   ASSERT_TRUE(acrxUnloadModule(ACRX_T("Vornhale_Load_R18_x64.arx")));
@@ -111,6 +142,49 @@ TEST_F(PluginModules, ExpansionVesselRunEndsWithTheTransactionAborted) {
   EXPECT_EQ("\nVornhale Zentivo plugin: Can not start application, Zentivo is not loaded.\n", output)
       << "without the host the run stops at its start";
 }
+
+#ifdef VORN_HAVE_LOOPSERVE
+// The whole command on the sample project in local-data mode, with the product files from a
+// loopback server: it runs to its end, commits its transaction once and queues the insertion.
+TEST_F(PluginModules, ExpansionVesselRunToItsEndCommitsOnce) {
+  char scratch[] = "/tmp/vorn-run-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(scratch));
+  const std::string root = scratch;
+  const char* build = getenv("VORN_BUILD_DIR");
+  ASSERT_NE(nullptr, build);
+  std::filesystem::copy(PluginFolder(), root + "/plugin", std::filesystem::copy_options::recursive);
+  std::filesystem::copy(std::string(VORN_SOURCE_DIR) + "/data/sample", root + "/sample",
+                        std::filesystem::copy_options::recursive);
+  loopserve::Server products(std::string(build) + "/data");
+  std::string error;
+  ASSERT_TRUE(products.Start(&error)) << error;
+  {
+    std::ifstream in(root + "/sample/Vornweb/output.xml");
+    std::string result((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string served = "http://localhost:8460/vh/TempFiles/";
+    for (size_t at = result.find(served); at != std::string::npos; at = result.find(served))
+      result.replace(at, served.size(), products.Url(""));
+    std::filesystem::create_directory(root + "/plugin/Vornweb");
+    std::ofstream(root + "/plugin/Vornweb/output.xml") << result;
+  }
+  ASSERT_TRUE(arxp::OpenDrawing(root + "/sample/ground.dxf", &error)) << error;
+  ASSERT_TRUE(arxp::LoadApplication(std::string(build) + "/host/Zentivo.arx")) << output;
+  ASSERT_TRUE(arxp::LoadApplication(root + "/plugin/Vornhale_Load_R18_x64.arx")) << output;
+  arxp::SetTerminal(arxp::ReaderOfLines({"104"}), true);
+  output.clear();
+  EXPECT_TRUE(arxp::RunCommand("VORN_expves"));
+  const arxp::TransactionCounts counts = arxp::CurrentDocumentTransactions();
+  EXPECT_EQ(1, counts.committed);
+  EXPECT_EQ(0, counts.aborted);
+  EXPECT_EQ(0, counts.active);
+  EXPECT_NE(std::string::npos, output.find("Vornhale Zentivo plugin: Local data used.")) << output;
+  EXPECT_EQ(std::string::npos, output.find("Can not")) << output;
+  std::string queued;
+  EXPECT_TRUE(arxp::ReadAnswer(queued)) << "the insertion command waits as input";
+  EXPECT_EQ("ZENTOTPX", queued);
+  std::filesystem::remove_all(root);
+}
+#endif
 
 TEST_F(PluginModules, DeaerationCommandShowsItsBoxAndTouchesNothing) {
   answers = {"ok"};

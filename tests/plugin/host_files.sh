@@ -11,10 +11,13 @@ expect_in_order "Command: VORN_expves" \
   "Vornhale Zentivo plugin: Zentivo project is not open. Please, open Zentivo project." \
   "Vornhale Zentivo plugin: Can not start application, Zentivo is not loaded." "Command: QUIT"
 
-# A drawing that is not DXF at all.
+# A drawing that is not DXF at all ends the CAD host before any module runs.
 printf 'not a drawing\n' > "$work/broken.dxf"
-run_cad $'VORN_expves\nOK\nQUIT' --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" "$work/broken.dxf"
-expect_text "broken.dxf"
+want=4 run_cad $'VORN_expves\nOK\nQUIT' --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" "$work/broken.dxf"
+expect_text "Cannot open drawing $work/broken.dxf"
+expect_no_text "Command:"
+# Without a drawing there is no project either.
+run_cad $'VORN_expves\nOK\nQUIT' --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx"
 expect_in_order "Command: VORN_expves" "Zentivo project is not open. Please, open Zentivo project." \
   "Command: QUIT"
 

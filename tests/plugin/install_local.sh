@@ -24,6 +24,20 @@ grep -q 'VORN4' "$work/saved.dxf" || fail "the saved drawing lacks the vessel"
 left="$(leftover_session_folders)"
 [ -z "$left" ] || fail "session folders left behind: $left"
 
+# Saved under another name in another folder, the drawing takes its place in the project: the
+# saved copy opens on its floor, and its network holds each drawing's water once and the vessel's
+# none (56.7346 l, as before the vessel was placed).
+grep -q 'File="Z:.*saved.dxf"' "$work/sample/sample.epj" || fail "the project does not list the saved drawing"
+run_cad $'ZENTATT
+
+/dwg/floor/id
+ZENTATT
+10A
+/Part/SystemVolume/mm3
+QUIT' --load "$zentivo" "$work/saved.dxf"
+expect_text "/dwg/floor/id = 0"
+expect_text "/Part/SystemVolume/mm3 = 56734632.1"
+
 # Each result below stops the run; the project stays as it was.
 stop_case() {
   local name="$1" answers="$2" expected="$3"
@@ -31,12 +45,13 @@ stop_case() {
   cp "$work/sample.epj.before" "$work/sample/sample.epj"
   rm -rf "$work/plugin"
   local_data_plugin "$work/plugin" "$@"
+  # Saved under its own name, so that nothing but the run could change the project.
   run_cad "VORN_expves"$'\n'"104"$'\n'"$answers"$'\nQUIT' --load "$zentivo" \
-    --load "$work/plugin/Vornhale_Load_R18_x64.arx" --save "$work/saved.dxf" "$work/sample/ground.dxf"
+    --load "$work/plugin/Vornhale_Load_R18_x64.arx" --save "$work/sample/ground.dxf" "$work/sample/ground.dxf"
   expect_text "$expected"
   expect_no_text "Command: ZENTOTPX"
   cmp -s "$work/sample.epj.before" "$work/sample/sample.epj" || fail "$name: the project changed"
-  grep -q 'VORN4' "$work/saved.dxf" && fail "$name: the drawing holds the vessel"
+  grep -q 'VORN4' "$work/sample/ground.dxf" && fail "$name: the drawing holds the vessel"
   return 0
 }
 stop_case "error" "" "The configurator cannot size this network." \

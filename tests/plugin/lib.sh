@@ -13,13 +13,16 @@ transcript="$work/transcript.txt"
 # shellcheck source=../support/transcript_checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/transcript_checks.sh"
 
-# run_cad SCRIPT_TEXT [cadhost arguments...]
+# [want=STATUS] run_cad SCRIPT_TEXT [cadhost arguments...]: cadhost must exit with STATUS
+# (default 0).
 run_cad() {
-  local script="$1"
+  local script="$1" status=0
   shift
   printf '%s\n' "$script" > "$work/run.scr"
-  "$cadhost" "$@" --script "$work/run.scr" --transcript "$transcript" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" || {
-    echo "cadhost exited with $?"; cat "$work/stderr.txt"; failures=$((failures + 1)); }
+  "$cadhost" "$@" --script "$work/run.scr" --transcript "$transcript" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
+  if [ "$status" -ne "${want:-0}" ]; then
+    echo "cadhost exited with $status, not ${want:-0}"; cat "$work/stderr.txt"; failures=$((failures + 1))
+  fi
 }
 
 # The Windows form of a Unix path, upper-cased as the loader prints it.

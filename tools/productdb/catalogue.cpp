@@ -36,6 +36,7 @@ class Reader {
   bool CheckNoText(const tinyxml2::XMLElement* element);
   bool Text(const tinyxml2::XMLElement* element, const char* name, std::string& value);
   bool Figure(const tinyxml2::XMLElement* element, const char* name, const std::string& what, double& value);
+  bool Temperature(const tinyxml2::XMLElement* element, const char* name, std::optional<double>& value);
   bool ReadFamily(const tinyxml2::XMLElement* element, Family& family);
   bool ReadSize(const tinyxml2::XMLElement* element, const Family& family, Size& size);
 
@@ -94,6 +95,17 @@ bool Reader::Figure(const tinyxml2::XMLElement* element, const char* name, const
   return true;
 }
 
+// An optional temperature in °C: any plain decimal number within what liquids in pipes meet.
+bool Reader::Temperature(const tinyxml2::XMLElement* element, const char* name, std::optional<double>& value) {
+  const char* text = element->Attribute(name);
+  if (!text) return true;
+  double figure = 0;
+  if (!ParseDecimal(text, figure) || figure < -100 || figure > 400)
+    return Fail(element, std::string(name) + " is \"" + text + "\", not a temperature from -100 to 400 °C.");
+  value = figure;
+  return true;
+}
+
 bool Reader::ReadSize(const tinyxml2::XMLElement* element, const Family& family, Size& size) {
   static const std::set<std::string> kKnown = {
       "index", "key", "designation", "volume_l", "diameter_mm", "height_mm",
@@ -130,11 +142,17 @@ bool Reader::ReadSize(const tinyxml2::XMLElement* element, const Family& family,
 }
 
 bool Reader::ReadFamily(const tinyxml2::XMLElement* element, Family& family) {
-  if (!CheckAttributes(element, {"key", "name", "qpd_class"}) || !CheckNoText(element)) return false;
+  if (!CheckAttributes(element, {"key", "name", "qpd_class", "min_temperature_c", "max_temperature_c", "membrane_max_c"}) ||
+      !CheckNoText(element))
+    return false;
   family.line = element->GetLineNum();
   if (!Text(element, "key", family.key) || !Text(element, "name", family.name) ||
-      !Text(element, "qpd_class", family.qpdClass))
+      !Text(element, "qpd_class", family.qpdClass) || !Temperature(element, "min_temperature_c", family.minTemperatureC) ||
+      !Temperature(element, "max_temperature_c", family.maxTemperatureC) ||
+      !Temperature(element, "membrane_max_c", family.membraneMaxC))
     return false;
+  if (family.minTemperatureC && family.maxTemperatureC && *family.minTemperatureC >= *family.maxTemperatureC)
+    return Fail(element, "The lowest temperature of family " + family.key + " is not below its highest.");
   if (!IsFileNameKey(family.key))
     return Fail(element, "The family key \"" + family.key +
                              "\" is no file name: use letters, digits, '-', '_' and '.' (not first).");

@@ -2,6 +2,7 @@
 // checked so that every figure that reaches a product database is present and sound.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct Family {
   std::string key;
   std::string name;
   std::string qpdClass;
+  // Temperature limits, °C: the vessel's range of operating temperatures and the highest
+  // temperature its membrane takes for long. Optional in the file; absent means no limit.
+  std::optional<double> minTemperatureC;
+  std::optional<double> maxTemperatureC;
+  std::optional<double> membraneMaxC;
   std::vector<Size> sizes;  // in index order, 1 to n
 };
 

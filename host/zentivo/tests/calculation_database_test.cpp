@@ -22,8 +22,8 @@ namespace zent {
 namespace {
 
 // network.epj: floor 0 at z 0, floor 3 at z 6000; heating system 7, heating system HX (no
-// number), cooling system 12. lower.dxf (floor 0) is open, roof.dxf (floor 3) is reached
-// through the node 12.
+// number), cooling system 12. lower.dxf (floor 0) is open, roof.dxf (floor 3, its floor at the
+// position 0 0 500 of the drawing) is reached through the node 12.
 DrawingSnapshot Lower(const std::string& file = "lower.dxf") {
   DrawingSnapshot d;
   d.fileName = test::FixtureFolder() + file;
@@ -193,9 +193,10 @@ TEST_F(CalculationDatabase, WritesARecordPerPartWithPositionFloorAndPoints) {
       {"12", 99, 0, 1000, 0, 300, {{0, 0, 0, 2, 0}, {0, 0, 0, 3, 1}}},  // the pipe, and an open connection
       {"14", 93, 0, 5, 5, 50, {{0, 0, 0, 3, -1}}},  // no connections: its own position
       {"15", 68, 0, 0, 0, 0, {{0, 0, 0, 1, 0}, {100, 100, 40, 1, 1}}},  // a polyline's first and last vertex
-      // roof.dxf, floor 3, through the node.
-      {"30", 99, 3, 1000, 0, 0, {{0, 0, 0, 2, 0}}},
-      {"31", 68, 3, 1000, 0, 1000, {{0, 0, -1000, 1, 0}, {0, 0, 1000, 1, 1}}},
+      // roof.dxf, floor 3, through the node; positions moved by its floor position, as a pipe's
+      // level is.
+      {"30", 99, 3, 1000, 0, 500, {{0, 0, 0, 2, 0}}},
+      {"31", 68, 3, 1000, 0, 1500, {{0, 0, -1000, 1, 0}, {0, 0, 1000, 1, 1}}},
   };
   ASSERT_EQ(sizeof expected / sizeof expected[0], records.size());
   for (size_t i = 0; i < records.size(); ++i) {
@@ -219,8 +220,9 @@ TEST_F(CalculationDatabase, WritesARecordPerPartWithPositionFloorAndPoints) {
       EXPECT_EQ(e.points[p].connection, r.points[p].connection);
     }
   }
-  // The roof's pipe top: floor 3 at 6000 + its midpoint 1000 + its upper end 1000.
-  EXPECT_EQ(8000.0, SystemTop(records, {{0, 0.0}, {3, 6000.0}}));
+  // The roof's pipe top: floor 3 at 6000 + its midpoint 1000 + 500 + its upper end 1000. The
+  // pipe's level from its lower end is 6000 + 500 + 0, so its height is its 2000 mm.
+  EXPECT_EQ(8500.0, SystemTop(records, {{0, 0.0}, {3, 6000.0}}));
 }
 
 TEST_F(CalculationDatabase, FollowsConnectionNodesOnlyWhenAsked) {

@@ -195,12 +195,12 @@ TEST(ComponentInsertion, WritesPartDataThatTheModelReadsBack) {
   EXPECT_EQ(kOtherComponentType, read.typeId);
   EXPECT_EQ("HS1", read.systemId);
   EXPECT_EQ(SystemSide::kReturn, read.side);
-  EXPECT_DOUBLE_EQ(50.0e6, read.waterContent) << "the nominal volume, litres to mm3";
+  EXPECT_EQ(0.0, read.waterContent) << "a vessel of 50 l adds no water to the system";
   EXPECT_EQ("VORN7", read.productUserCode);
   EXPECT_EQ("VX-EV-N", read.productFamilyKey);
   EXPECT_EQ(2, read.sizeIndex);
   EXPECT_EQ((std::vector<std::uint64_t>{0x1A, 0x2B}), read.connections);
-  // A nominal volume that is no water content gives none; without connections there is no group.
+  // Without connections there is no group.
   Part lone;
   ASSERT_TRUE(PartFromXData(ComponentXData(Part(), product, product.sizes[0], {}), lone, error)) << error;
   EXPECT_EQ(0.0, lone.waterContent);

@@ -252,5 +252,63 @@ TEST_F(ProjectSaving, WritesTheProductsIntoTheFileAndKeepsTheRest) {
   }
 }
 
+// Characters outside the ANSI code page, written raw or as a character reference, in each
+// encoding a project file comes in: loaded, saved after a registration and read back, none is lost.
+TEST_F(ProjectSaving, KeepsEveryCharacterOfTheFile) {
+  const struct {
+    const char* utf8;       // as a UTF-8 file holds it
+    const char* ansi;       // as a Windows-1252 file holds it
+    const char* savedUtf8;  // what a UTF-8 file holds after saving
+    const char* savedAnsi;  // what a Windows-1252 file holds after saving
+    const char* model;      // the floor's name in the model (ANSI), null where the code page lacks it
+  } characters[] = {
+      {"\xC5\x82", "&#x142;", "\xC5\x82", "&#x142;", nullptr},
+      {"&#x142;", "&#x142;", "\xC5\x82", "&#x142;", nullptr},
+      {"\xE2\x82\xAC", "\x80", "\xE2\x82\xAC", "\x80", "\x80"},
+      {"\xC3\xA4", "\xE4", "\xC3\xA4", "\xE4", "\xE4"},
+  };
+  const struct {
+    const char* name;
+    const char* bom;
+    bool utf8;
+  } encodings[] = {{"UTF-8 with BOM", "\xEF\xBB\xBF", true}, {"UTF-8", "", true}, {"windows-1252", "", false}};
+  std::string fixture;
+  ASSERT_TRUE(test::ReadBytes(test::FixtureFolder() + "fixture.epj", fixture));
+  for (const auto& encoding : encodings) {
+    for (const auto& c : characters) {
+      const std::string written = encoding.utf8 ? c.utf8 : c.ansi;
+      SCOPED_TRACE(std::string(encoding.name) + ": " + written);
+      std::string text = encoding.utf8 ? Replace(fixture, "windows-1252", "UTF-8") : fixture;
+      text = Replace(text, "Test fixture", "Haus " + written);
+      text = encoding.bom + Replace(text, "Ground floor", "Etage " + written);
+      projectFile = folder + "copy.epj";
+      ASSERT_TRUE(test::WriteBytes(projectFile, text));
+      DrawingSnapshot drawing = test::GroundDrawing("copy.epj");
+      drawing.fileName = folder + "ground.dxf";
+      Open(drawing);
+      if (c.model != nullptr) {
+        EXPECT_EQ(std::string("Etage ") + c.model, host->Workspace().project()->floors()[0].name);
+      }
+
+      ASSERT_EQ(kOk, host->ManageProductData(test::AddRequest(database, "VX-EV-N", "VORN7"))) << host->LastError();
+      std::string sentence;
+      ASSERT_TRUE(host->SaveProject(sentence)) << sentence;
+      std::string bytes;
+      ASSERT_TRUE(test::ReadBytes(projectFile, bytes));
+      const std::string saved = encoding.utf8 ? c.savedUtf8 : c.savedAnsi;
+      EXPECT_EQ(*encoding.bom != '\0', bytes.compare(0, 3, "\xEF\xBB\xBF") == 0);
+      EXPECT_NE(std::string::npos, bytes.find("Name=\"Haus " + saved + "\"")) << bytes;
+      EXPECT_NE(std::string::npos, bytes.find("Name=\"Etage " + saved + "\"")) << bytes;
+      EXPECT_NE(std::string::npos, bytes.find(encoding.utf8 ? "encoding=\"UTF-8\"" : "encoding=\"windows-1252\""));
+
+      ProjectModel reread;
+      std::string error;
+      ASSERT_TRUE(reread.Load(projectFile, error)) << error;
+      EXPECT_EQ(host->Workspace().project()->floors()[0].name, reread.floors()[0].name);
+      EXPECT_NE(nullptr, reread.FindClass("hOtherComponentType"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zent

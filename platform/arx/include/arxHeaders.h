@@ -29,6 +29,7 @@
 #include "rxdefs.h"
 #include "rxdict.h"
 #include "rxdlinkr.h"
+#include "rxevent.h"
 #include "rxiter.h"
 #include "rxobject.h"
 #include "rxregsvc.h"

@@ -74,8 +74,11 @@ __attribute__((visibility("default"))) std::vector<Application> LoadedApplicatio
 // where it matters ("the file was not found", "line 12: ...").
 __attribute__((visibility("default"))) bool OpenDrawing(const std::string& path,
                                                         std::string* error = nullptr);
-// Writes the current document's database to the file (DXF; a Unix or Windows path), after
-// sending kSaveMsg to every loaded application in load order. False with the reason in *error.
+// Writes the current document's database to the file (DXF; a Unix or Windows path), as Save
+// (As) does: the editor's reactors get beginSave with the file's Windows path, every loaded
+// application kSaveMsg in load order; then the drawing is written, the document and the database
+// bear the file's name, and the reactors get saveComplete, or abortSave when it could not be
+// written. False with the reason in *error.
 __attribute__((visibility("default"))) bool SaveDrawing(const std::string& path,
                                                         std::string* error = nullptr);
 

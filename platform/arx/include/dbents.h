@@ -137,7 +137,7 @@ class ACDB_PORT AcDbText : public AcDbEntity {
   AcGePoint3d m_position;
   double m_height;
   double m_rotation;
-  std::u16string m_text;
+  std::basic_string<ACHAR> m_text;
 };
 
 // INSERT: a block placed in the drawing.
@@ -163,7 +163,7 @@ class ACDB_PORT AcDbBlockReference : public AcDbEntity {
 
  private:
   friend struct ArxDb;
-  std::u16string m_blockName;
+  std::basic_string<ACHAR> m_blockName;
   AcGePoint3d m_position;
   double m_rotation;
 };
@@ -184,5 +184,5 @@ class ACDB_PORT AcDbProxyEntity : public AcDbEntity {
 
  private:
   friend struct ArxDb;
-  std::u16string m_dxfName;
+  std::basic_string<ACHAR> m_dxfName;
 };

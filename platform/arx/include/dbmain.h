@@ -212,7 +212,7 @@ class ACDB_PORT AcDbEntity : public AcDbObject {
 
  private:
   friend struct ArxDb;
-  std::u16string m_layer;
+  std::basic_string<ACHAR> m_layer;
   Adesk::UInt16 m_color;
 };
 

@@ -28,7 +28,7 @@ class ACDB_PORT AcDbSymbolTableRecord : public AcDbObject {
 
  private:
   friend struct ArxDb;
-  std::u16string m_name;
+  std::basic_string<ACHAR> m_name;
 };
 
 // Names compare in any letter case.

@@ -7,9 +7,10 @@
 class AcRxClass;
 class AcRxObject;
 
+// The members of a class derived from AcRxObject (the root declares its own, without override).
 #define ACRX_DECLARE_MEMBERS(CLASS_NAME)                                          \
  public:                                                                           \
-  virtual AcRxClass* isA() const;                                                  \
+  AcRxClass* isA() const override;                                                 \
   static AcRxClass* gpDesc;                                                        \
   static AcRxClass* desc();                                                        \
   static CLASS_NAME* cast(const AcRxObject* inPtr) {                               \

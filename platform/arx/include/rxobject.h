@@ -9,7 +9,14 @@
 
 class ACBASE_PORT AcRxObject {
  public:
-  ACRX_DECLARE_MEMBERS(AcRxObject);
+  // What ACRX_DECLARE_MEMBERS declares in the derived classes.
+  virtual AcRxClass* isA() const;
+  static AcRxClass* gpDesc;
+  static AcRxClass* desc();
+  static AcRxObject* cast(const AcRxObject* inPtr) {
+    return (inPtr == NULL || !inPtr->isKindOf(AcRxObject::desc())) ? NULL : (AcRxObject*)inPtr;
+  }
+  static void rxInit();
 
   virtual ~AcRxObject();
 

@@ -163,12 +163,22 @@ bool SaveDrawing(const std::string& path, std::string* error) {
   std::u16string windowsPath;
   AcApDocument* doc = DrawingTarget(path, unixPath, windowsPath, error);
   if (!doc) return false;
-  // The applications keep their own files with the drawing, and may still put their data into
-  // it before it is written.
+  AcDbDatabase* db = doc->database();
+  // The applications learn the name first (saving under another one moves what they keep about
+  // the drawing), and may still put their data into it before it is written.
+  ArxRuntime::notifyEditor(EditorEvent::kBeginSave, db, windowsPath.c_str());
   arxi::SendToAll(AcRx::kSaveMsg);
-  Acad::ErrorStatus es = doc->database()->dxfOut(arxi::FromUtf8(unixPath).c_str());
-  if (es != Acad::eOk && error) *error = arxi::LastDrawingError();
-  return es == Acad::eOk;
+  Acad::ErrorStatus es = db->dxfOut(arxi::FromUtf8(unixPath).c_str());
+  if (es != Acad::eOk) {
+    if (error) *error = arxi::LastDrawingError();
+    ArxRuntime::notifyEditor(EditorEvent::kAbortSave, db, nullptr);
+    return false;
+  }
+  // As after Save As, the drawing is the file it was written to from now on.
+  ArxRuntime::setDocumentFile(doc, windowsPath);
+  arxi::SetDbFileName(db, windowsPath);
+  ArxRuntime::notifyEditor(EditorEvent::kSaveComplete, db, windowsPath.c_str());
+  return true;
 }
 
 }  // namespace arxp

@@ -8,9 +8,14 @@
 #include "arxHeaders.h"
 #include "arxpersonality.h"
 
+enum class EditorEvent { kBeginSave, kSaveComplete, kAbortSave };
+
 // Makes the runtime's own objects, whose constructors are private to modules.
 struct ArxRuntime {
   static AcEdCommandStack* newCommandStack();
+  static AcEditor* newEditor();
+  // Tells the editor's reactors, in the order they were added; name is unused for kAbortSave.
+  static void notifyEditor(EditorEvent event, AcDbDatabase* db, const ACHAR* name);
   static AcRxDynamicLinker* newDynamicLinker();
   static AcApDocManager* newDocManager(const std::u16string& drawingName);
   // The document's file name and title become those of the drawing file.
@@ -62,9 +67,14 @@ void ResetSystemVariables();
 // Built-in commands of the application (hostcommands.cpp).
 bool RunBuiltinCommand(const std::u16string& upperName);
 bool& QuitFlag();
+// The current folder when the runtime started (Unix path), before any module could change it.
+const std::string& StartFolder();
 
 // The dynamic linker (rxdlinkr.cpp).
 bool LoadFromPath(const std::u16string& windowsOrUnixPath);
+// A relative path that names no file in the current folder but one in the folder the
+// application was started in, made to name that one; any other path as it is.
+std::u16string TryStartFolder(const std::u16string& windowsOrUnixPath);
 std::vector<arxp::Application> ListApplications();
 void* ApplicationInEntryPoint();              // the record of the app being initialised, or NULL
 void* ApplicationOfFunction(AcRxFunctionPtr);  // the record of the app holding the code, or NULL
@@ -82,5 +92,6 @@ void DestroyMainWindow();
 AcRxDictionary* Registry();
 AcApDocManager* DocManager();
 AcEdCommandStack* CommandStack();
+AcEditor* Editor();
 
 }  // namespace arxi

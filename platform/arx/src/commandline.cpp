@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "arxruntime.h"
+#include "win32personality.h"
 
 namespace {
 
@@ -31,8 +32,11 @@ CommandLine& State() {
   return *state;
 }
 
-void Emit(CommandLine& s, const std::string& utf8, unsigned destinations) {
-  if (utf8.empty() || destinations == 0) return;
+// Everything goes out with its control characters shown as text: what is printed comes from
+// modules, drawings and answers, and none of it may steer the terminal.
+void Emit(CommandLine& s, const std::string& text, unsigned destinations) {
+  if (text.empty() || destinations == 0) return;
+  const std::string utf8 = win32p::ShowControlCharacters(text);
   if (s.sink) {
     s.sink(utf8, destinations);
   } else if (destinations & arxp::kTerminal) {

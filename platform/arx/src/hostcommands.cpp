@@ -27,7 +27,9 @@ void LoadApplication() {
     return;
   }
   if (path[0] == 0) return;
-  std::u16string given = path;
+  // Loading a module may change the current folder, so a relative path is also looked for in
+  // the folder the application was started in.
+  std::u16string given = arxi::TryStartFolder(path);
   if (arxi::LoadFromPath(given)) {
     std::u16string name = given.substr(given.find_last_of(u"\\/") + 1);
     Say(name + u" successfully loaded.");

@@ -1,4 +1,8 @@
 // Starting and stopping the runtime, and what the application asks of it as a whole.
+#include <unistd.h>
+
+#include <climits>
+
 #include "arxruntime.h"
 #include "win32personality.h"
 
@@ -6,6 +10,7 @@ namespace {
 
 AcRxDictionary* g_registry = nullptr;
 AcApDocManager* g_docManager = nullptr;
+std::string g_startFolder;
 
 // Message boxes of the console back end print on the command line and read their answers from
 // the same input as every prompt.
@@ -23,10 +28,13 @@ namespace arxi {
 
 AcRxDictionary* Registry() { return g_registry; }
 AcApDocManager* DocManager() { return g_docManager; }
+const std::string& StartFolder() { return g_startFolder; }
 
 AcEdCommandStack* CommandStack() {
   return g_registry ? AcEdCommandStack::cast(g_registry->at(ACRX_COMMAND_DOCK)) : nullptr;
 }
+
+AcEditor* Editor() { return g_registry ? AcEditor::cast(g_registry->at(ACRX_EDITOR_OBJ)) : nullptr; }
 
 }  // namespace arxi
 
@@ -37,10 +45,13 @@ bool Start(const std::string& drawingName, std::string* error) {
     if (error) *error = "the runtime is running already";
     return false;
   }
+  char cwd[PATH_MAX];
+  g_startFolder = getcwd(cwd, sizeof cwd) ? cwd : "";
   g_registry = new AcRxDictionary(false, true);
   g_registry->atPut(ACRX_COMMAND_DOCK, ArxRuntime::newCommandStack());
   g_registry->atPut(ACRX_SERVICE_DICTIONARY, new AcRxDictionary(false, true));
   g_registry->atPut(ACRX_DYNAMIC_LINKER, ArxRuntime::newDynamicLinker());
+  g_registry->atPut(ACRX_EDITOR_OBJ, ArxRuntime::newEditor());
   std::u16string drawing = arxi::FromUtf8(drawingName.empty() ? "Drawing1.dwg" : drawingName);
   g_docManager = ArxRuntime::newDocManager(drawing);
   arxi::ResetSystemVariables();

@@ -316,6 +316,22 @@ bool LoadFromPath(const std::u16string& path) {
   return Load(path.c_str(), true);
 }
 
+std::u16string TryStartFolder(const std::u16string& path) {
+  const bool absolute = !path.empty() && (path[0] == u'/' || path[0] == u'\\' ||
+                                          (path.size() >= 2 && path[1] == u':'));
+  if (absolute || StartFolder().empty()) return path;
+  auto exists = [](const std::u16string& windowsPath) {
+    std::string unixPath;
+    DWORD error = 0;
+    struct stat st;
+    return win32p::ToUnixPath(ToAnsi(windowsPath).c_str(), unixPath, &error) &&
+           stat(unixPath.c_str(), &st) == 0;
+  };
+  if (exists(path)) return path;
+  std::u16string fromStart = FromAnsi(win32p::ToWindowsPath(StartFolder())) + u"\\" + path;
+  return exists(fromStart) ? fromStart : path;
+}
+
 std::vector<arxp::Application> ListApplications() {
   std::vector<arxp::Application> list;
   for (AppRecord* app : L().apps)

@@ -58,6 +58,35 @@ TEST_F(CommandLine, EscapeCancelsEveryPromptAndTheInputGoesOn) {
   EXPECT_EQ("after", Utf8(buffer));
 }
 
+// Printed text, prompts and echoed answers reach the terminal and the transcript with their
+// control characters shown as text; only line breaks and tabs act.
+TEST_F(CommandLine, ControlCharactersArePrintedAsText) {
+  const struct {
+    const char16_t* printed;
+    const char* shown;
+  } cases[] = {
+      {u"\x1B[2Jcleared\n", "\\x1b[2Jcleared\n"},
+      {u"bell\a back\b del\x7F nul\x01\n", "bell\\x07 back\\x08 del\\x7f nul\\x01\n"},
+      {u"over\rCommand: ARX\n", "over\\x0dCommand: ARX\n"},
+      {u"line\r\nnext\tcolumn\n", "line\r\nnext\tcolumn\n"},
+      {u"c1 \u009B2J \u0085 kept \u00A0\u00E9\n", "c1 \\u009b2J \\u0085 kept \u00A0\u00E9\n"},
+  };
+  for (const auto& c : cases) {
+    terminal.clear();
+    transcript.clear();
+    acutPrintf(ACRX_T("%ls"), c.printed);
+    EXPECT_EQ(c.shown, terminal);
+    EXPECT_EQ(c.shown, transcript);
+  }
+  terminal.clear();
+  transcript.clear();
+  Script({"a\x1B[1Ab"});
+  ACHAR buffer[64];
+  EXPECT_EQ(RTNORM, acedGetString(1, ACRX_T("Esc\x1B: "), buffer, 64));
+  EXPECT_EQ("a\x1B[1Ab", Utf8(buffer)) << "the answer itself is unchanged";
+  EXPECT_EQ("Esc\\x1b: a\\x1b[1Ab\n", transcript);
+}
+
 TEST_F(CommandLine, GetStringRefusesMissingBuffersAndReportsTruncation) {
   Script({"abcdef", std::string(200, 'x')});
   ACHAR small[4];

@@ -11,6 +11,10 @@
 //   /stall/<file>          headers and half the body, then nothing more until the client goes
 //                          away or the server stops
 //   /silent/<file>         reads the request and never answers
+//   /drip/<file>           headers with the full Content-Length, then one byte of the body
+//                          every 100 ms
+//   /endless/<file>        headers without a Content-Length, then the file over and over until
+//                          the client goes away or the server stops
 #pragma once
 
 #include <memory>

@@ -29,6 +29,7 @@ namespace {
 constexpr size_t kMaxHead = 64 * 1024;
 constexpr size_t kMaxConnections = 1024;
 constexpr int kDrainMilliseconds = 2000;
+constexpr int kDripMilliseconds = 100;
 
 bool SendAll(int fd, const char* data, size_t size, int flags) {
   while (size > 0) {
@@ -147,6 +148,23 @@ bool SendFileBytes(int fd, int file, off_t size) {
     if (sent <= 0) return false;
   }
   return true;
+}
+
+// One byte at a time with a pause after each; false once the client has gone or the server stops.
+bool DripFileBytes(int fd, int file, off_t size) {
+  for (off_t offset = 0; offset < size; ++offset) {
+    char byte = 0;
+    if (pread(file, &byte, 1, offset) != 1 || !SendAll(fd, &byte, 1, 0)) return false;
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, kDripMilliseconds) != 0) return false;  // a close, a shutdown or more input
+  }
+  return true;
+}
+
+// The file again and again, as a body that never ends; an empty file gives an empty body.
+void SendEndlessly(int fd, int file, off_t size) {
+  while (size > 0 && SendFileBytes(fd, file, size)) {
+  }
 }
 
 }  // namespace
@@ -296,10 +314,19 @@ void Engine::Serve(Connection* connection) {
         AnswerPage(fd, 404, request.head);
       } else {
         off_t size = info.st_size;
-        off_t body = request.mode == Mode::File ? size : size / 2;
-        std::string answer = ResponseHead(200, ContentType(request.file), (long long)size);
+        bool whole = request.mode == Mode::File || request.mode == Mode::Drip || request.mode == Mode::Endless;
+        off_t body = whole ? size : size / 2;
+        long long length = request.mode == Mode::Endless ? -1 : (long long)size;
+        std::string answer = ResponseHead(200, ContentType(request.file), length);
         bool sent = SendAll(fd, answer.data(), answer.size(), request.head || body == 0 ? 0 : MSG_MORE);
-        if (sent && !request.head) sent = SendFileBytes(fd, file, body);
+        if (sent && !request.head && request.mode == Mode::Drip) {
+          sent = DripFileBytes(fd, file, body);
+        } else if (sent && !request.head && request.mode == Mode::Endless) {
+          SendEndlessly(fd, file, body);
+          sent = false;
+        } else if (sent && !request.head) {
+          sent = SendFileBytes(fd, file, body);
+        }
         close(file);
         if (sent && request.mode == Mode::Stall) WaitForClose(fd);
       }

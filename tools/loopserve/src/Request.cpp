@@ -128,6 +128,12 @@ Request ParseRequest(const std::string& head) {
     } else if (parts[0] == "silent") {
       request.mode = Mode::Silent;
       from = 1;
+    } else if (parts[0] == "drip") {
+      request.mode = Mode::Drip;
+      from = 1;
+    } else if (parts[0] == "endless") {
+      request.mode = Mode::Endless;
+      from = 1;
     }
   }
   request.file = Joined(parts, from);

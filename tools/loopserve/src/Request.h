@@ -6,7 +6,7 @@
 
 namespace loopserve {
 
-enum class Mode { File, Status, Cut, Stall, Silent };
+enum class Mode { File, Status, Cut, Stall, Silent, Drip, Endless };
 
 struct Request {
   int refusal = 0;     // 400 or 405 when the request cannot be served at all

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_prefix.h"
 #include "vornrc.h"
 #include "win32restable.h"
 
@@ -14,14 +15,12 @@ namespace {
 
 using vornrc::ResId;
 
-class VornrcTest : public ::testing::Test {
+class VornrcTest : public ScratchPrefix {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vornrc.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ScratchPrefix::SetUp();
+    dir_ = Work();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void Write(const std::string& name, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(dir_ + "/" + name).parent_path());

@@ -216,6 +216,7 @@ std::string LayerOf(AcDbEntity* entity) {
 
 TEST_F(Insertion, SplitsThePipeAndConnectsTheComponentAsTheQueuedCommandAsks) {
   Register("VORN7");
+  const std::string volumeBefore = Att(A, "/Part/SystemVolume/mm3");
   // What the plug-in queues, then the person picks the point.
   ASSERT_EQ(Acad::eOk, acDocManager->sendStringToExecute(curDoc(), u"ZENTOTPX\nVX-EV-N\nVORN7\n3\n1\n0\n", true, false,
                                                         false));
@@ -228,7 +229,6 @@ TEST_F(Insertion, SplitsThePipeAndConnectsTheComponentAsTheQueuedCommandAsks) {
                              "Rotation about the pipe axis in degrees <0>: ",
                              "Point on the pipe where the component goes (x,y or the pipe's handle): 500,0"})
     EXPECT_NE(std::string::npos, output.find(prompt)) << prompt << "\n" << output;
-  EXPECT_NE(std::string::npos, output.find("The product VORN7 (VX-EV-N, size 3) is placed and connected.")) << output;
 
   const std::vector<std::string> components = Words(Select(91));
   ASSERT_EQ(1u, components.size()) << output;
@@ -238,6 +238,10 @@ TEST_F(Insertion, SplitsThePipeAndConnectsTheComponentAsTheQueuedCommandAsks) {
   const std::string N = pipes.back();  // the new piece has the newest handle
   EXPECT_NE(A, N);
   EXPECT_NE(B, N);
+  // One line says what was placed and which pipe was split.
+  EXPECT_NE(std::string::npos, output.find("\nZENTOTPX: The product VORN7 (VX-EV-N, size 3: Size 3, 80 l) is placed and "
+                                           "connected: the pipe " + A + " is split into " + A + " and " + N + ".\n"))
+      << output;
 
   // A ends at the component, the new piece runs from it to the elbow, which now meets the piece.
   const struct {
@@ -262,7 +266,7 @@ TEST_F(Insertion, SplitsThePipeAndConnectsTheComponentAsTheQueuedCommandAsks) {
       {C, "/Part/Connection[1]/ConnectedTo", N},
       {C, "/part/system/id", "1"},
       {C, "/part/system/side", "Return"},
-      {C, "/Part/WaterContent/mm3", "80000000"},
+      {C, "/Part/WaterContent/mm3", "0"},
       {C, "/Part/Product/Usercode", "VORN7"},
       {C, "/Part/Product/ProductFamilyKey", "VX-EV-N"},
       {C, "/Part/Product/SizeIndex", "3"},
@@ -270,8 +274,10 @@ TEST_F(Insertion, SplitsThePipeAndConnectsTheComponentAsTheQueuedCommandAsks) {
       {N, "/Part/Product/SizeIndex", "0"},
   };
   for (const auto& v : values) EXPECT_EQ(v.value, Att(v.part, v.path)) << v.part << " " << v.path;
-  // 2 m of pipe of 20 mm and the vessel's 80 litres.
-  EXPECT_NEAR(2000 * 3.14159265358979 * 100 + 80e6, std::stod(Att(C, "/Part/SystemVolume/mm3")), 1e-3);
+  // 2 m of pipe of 20 mm: the vessel of 80 litres adds nothing, so sizing the network again
+  // starts from the same volume.
+  EXPECT_NEAR(2000 * 3.14159265358979 * 100, std::stod(Att(C, "/Part/SystemVolume/mm3")), 1e-3);
+  EXPECT_EQ(volumeBefore, Att(A, "/Part/SystemVolume/mm3"));
 
   // The symbol's radius 200, drawn for 400 mm, fitted to the 480 mm of size 3, on the pipe's layer.
   WithEntity<AcDbCircle>(C, [](AcDbCircle* circle, const std::string&) {
@@ -293,7 +299,8 @@ TEST_F(Insertion, PlacesWithoutConnectingOnAPipeNamedByItsHandle) {
   const std::string before = Att(B, "/Part/Connection[0]/ConnectedTo");
   Place({"VX-EV-N", "VORN7", "1", "2", "0", "90", B});
   EXPECT_NE(std::string::npos, output.find("Answer 1 to split the pipe and connect the component, or 0")) << output;
-  EXPECT_NE(std::string::npos, output.find("(VX-EV-N, size 1) is placed.")) << output;
+  EXPECT_NE(std::string::npos, output.find("(VX-EV-N, size 1: Size 1, 35 l) is placed on the pipe " + B + ".\n"))
+      << output;
   const std::string C = Select(91);
   EXPECT_EQ(A + " " + B, Select(68)) << "no pipe is split";
   EXPECT_EQ(before, Att(B, "/Part/Connection[0]/ConnectedTo"));
@@ -387,7 +394,7 @@ TEST_F(Insertion, SavingKeepsTheProductAndTheComponentForTheNextSession) {
   ASSERT_TRUE(zent::test::ReadBytes(folder + "plant.epj", project));
   EXPECT_NE(std::string::npos, project.find("<!-- The plant room of the insertion tests. -->")) << project;
   output.clear();
-  ASSERT_TRUE(arxp::SaveDrawing(folder + "again.dxf", &why)) << why;
+  ASSERT_TRUE(arxp::SaveDrawing(folder + "saved.dxf", &why)) << why;
   EXPECT_EQ(std::string::npos, output.find("is saved")) << "nothing new to write";
 
   // The next session: the saved drawing open, the module loaded anew.
@@ -396,13 +403,14 @@ TEST_F(Insertion, SavingKeepsTheProductAndTheComponentForTheNextSession) {
   ASSERT_TRUE(acrxUnloadModule(ACRX_T("Zentivo.arx")));
   ASSERT_EQ(Acad::eOk, acdbHostApplicationServices()->workingDatabase()->readDxfFile(Wide(folder + "saved.dxf").c_str()));
   Load();
+  EXPECT_EQ("0", Att("", "/dwg/floor/id")) << "saved under its new name, the drawing is the project's";
   EXPECT_EQ("1", Att("", "Count(/Project/QPDClass[hOtherComponentType]/Part)"));
   EXPECT_EQ("VORN7", Att("", "/Project/QPDClass[hOtherComponentType]/Part[0]/Usercode"));
   EXPECT_EQ("VX-EV-N", Att("", "/Project/QPDClass[hOtherComponentType]/Part[0]/ProductFamilyKey"));
   const std::string C = Select(91);
   ASSERT_EQ(1u, Words(C).size());
   EXPECT_EQ(A, Att(C, "/Part/Connection[0]/ConnectedTo"));
-  EXPECT_EQ("50000000", Att(C, "/Part/WaterContent/mm3"));
+  EXPECT_EQ("0", Att(C, "/Part/WaterContent/mm3"));
   WithEntity<AcDbCircle>(C, [](AcDbCircle* circle, const std::string&) { EXPECT_DOUBLE_EQ(200.0, circle->radius()); },
                          "the component read back");
   // The sizes came back with the project, so the product can be placed again.

@@ -1,0 +1,170 @@
+#include "Query.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "Codepage.h"
+
+namespace vornweb {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+constexpr size_t kMaxText = 100;
+
+size_t Characters(const std::string& utf8) {
+  size_t count = 0;
+  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+// Control characters have no place in any field.
+bool HasControl(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+Input Text(const std::map<std::string, FormField>& form, const char* key, const char* what) {
+  Input input;
+  const auto it = form.find(key);
+  if (it == form.end()) return input;
+  input.present = true;
+  // The plug-in sends its texts in its ANSI code page, a browser's form sends UTF-8.
+  input.text = AsUtf8(it->second.value);
+  if (!it->second.decoded)
+    input.problem = std::string("The ") + what + " is not correctly encoded.";
+  else if (Characters(input.text) > kMaxText)
+    input.problem = std::string("The ") + what + " is longer than " + std::to_string(kMaxText) + " characters.";
+  else if (HasControl(input.text))
+    input.problem = std::string("The ") + what + " holds control characters.";
+  return input;
+}
+
+// A plain decimal number ("70", "5.1", "-12.5", "1e3"), within [low, high] (or above low when
+// `lowOpen`). Leading and trailing blanks are allowed, as a person types them.
+Input Number(const std::map<std::string, FormField>& form, const char* key, const char* what, double low, bool lowOpen,
+             double high, const char* range, double& value) {
+  Input input = Text(form, key, what);
+  if (!input.present || !input.problem.empty()) return input;
+  const size_t first = input.text.find_first_not_of(' ');
+  const size_t last = input.text.find_last_not_of(' ');
+  if (first == std::string::npos) {
+    input.present = false;  // an empty field counts as not given
+    return input;
+  }
+  const std::string digits = input.text.substr(first, last - first + 1);
+  double parsed = 0;
+  char* end = nullptr;
+  errno = 0;
+  if (digits.find_first_not_of("0123456789.eE+-") == std::string::npos) parsed = std::strtod(digits.c_str(), &end);
+  if (end != digits.c_str() + digits.size() || errno != 0 || !std::isfinite(parsed)) {
+    input.problem = std::string("The ") + what + " \"" + input.text + "\" is not a number.";
+    return input;
+  }
+  if ((lowOpen ? parsed <= low : parsed < low) || parsed > high) {
+    input.problem = std::string("The ") + what + " " + digits + " is outside " + range + ".";
+    return input;
+  }
+  value = parsed;
+  return input;
+}
+
+bool Good(const Input& input) { return input.present && input.problem.empty(); }
+
+}  // namespace
+
+bool FormDecode(const std::string& in, std::string& out) {
+  out.clear();
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    const char c = in[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%') {
+      if (i + 2 >= in.size()) return false;
+      const int high = HexValue(in[i + 1]);
+      const int low = HexValue(in[i + 2]);
+      if (high < 0 || low < 0) return false;
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return true;
+}
+
+std::map<std::string, FormField> ParseForm(const std::string& text) {
+  std::map<std::string, FormField> form;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('&', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(start, end - start);
+    if (!part.empty()) {
+      const size_t equals = part.find('=');
+      std::string name;
+      FormField field;
+      const bool nameOk = FormDecode(part.substr(0, equals), name);
+      if (equals != std::string::npos) field.decoded = FormDecode(part.substr(equals + 1), field.value);
+      if (nameOk) form.emplace(name, field);
+    }
+    start = end + 1;
+  }
+  return form;
+}
+
+bool IsSessionId(const std::string& text) {
+  if (text.size() != 32) return false;
+  for (char c : text)
+    if (HexValue(c) < 0) return false;
+  return true;
+}
+
+bool PageRequest::FiguresOk() const {
+  for (const Input* input : {&supply, &ret, &height, &volume})
+    if (!Good(*input)) return false;
+  for (const Input* input : {&liquid, &safetyValve, &minPrecharge})
+    if (!input->problem.empty()) return false;
+  return true;
+}
+
+PageRequest CheckPage(const std::map<std::string, FormField>& form) {
+  PageRequest r;
+  r.sessionId = Text(form, "zvsid", "session id");
+  if (!r.sessionId.present)
+    r.sessionId.problem = "The address carries no session id (zvsid): open this page from the plug-in.";
+  else if (r.sessionId.problem.empty() && !IsSessionId(r.sessionId.text))
+    r.sessionId.problem = "The session id \"" + r.sessionId.text + "\" is not 32 hexadecimal characters.";
+  r.command = Text(form, "c", "command");
+  r.liquid = Text(form, "ln", "liquid");
+  if (Good(r.liquid)) r.network.liquidName = r.liquid.text;
+  double first = 0, second = 0;
+  r.supply = Number(form, "ts", "higher temperature", -30, false, 200, "-30 to 200 °C", first);
+  r.ret = Number(form, "tr", "lower temperature", -30, false, 200, "-30 to 200 °C", second);
+  if (Good(r.supply) && Good(r.ret)) {
+    // A person may swap the two fields; the sizing needs the higher and the lower.
+    r.network.supplyC = std::max(first, second);
+    r.network.returnC = std::min(first, second);
+  }
+  r.height = Number(form, "nh", "network height", 0, false, 300, "0 to 300 m", r.network.heightM);
+  r.volume = Number(form, "nv", "network volume", 0, true, 1000000, "above 0 up to 1,000,000 l", r.network.volumeL);
+  r.safetyValve = Number(form, "psv", "safety valve pressure", 1.5, false, 16, "1.5 to 16 bar", r.network.safetyValveBar);
+  r.minPrecharge = Number(form, "p0min", "minimum pre-charge", 0, false, 16, "0 to 16 bar", r.network.minPrechargeBar);
+  const std::pair<Input*, const char*> needed[] = {
+      {&r.supply, "higher temperature"}, {&r.ret, "lower temperature"}, {&r.height, "network height"},
+      {&r.volume, "network volume"}};
+  for (const auto& [input, what] : needed)
+    if (!input->present && input->problem.empty()) input->problem = std::string("Enter the ") + what + ".";
+  return r;
+}
+
+}  // namespace vornweb

@@ -1,0 +1,336 @@
+#include "Server.h"
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Page.h"
+#include "Query.h"
+#include "ResultStore.h"
+#include "ResultXml.h"
+#include "Sizing.h"
+
+namespace vornweb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kPagePath[] = "/vh/Dialogs/FamilySelection.aspx";
+const char kResultsPath[] = "/vh/TempFiles/";
+const char kProductsPath[] = "/vh/TempFiles/products/";
+const char kStaticPath[] = "/vh/static/";
+
+// A thread for each connection, up to a bound; beyond it connections wait for a free thread.
+// A client that sends its request slowly holds only its own thread, so the others are served.
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  explicit ConnectionThreads(size_t limit) : limit_(limit) {}
+
+  void enqueue(std::function<void()> fn) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    jobs_.push_back(std::move(fn));
+    // Idle threads that have not yet taken a job are counted against the waiting jobs.
+    if (jobs_.size() > idle_ && threads_.size() < limit_) {
+      threads_.emplace_back([this] { Work(); });
+    } else {
+      ready_.notify_one();
+    }
+  }
+
+  void shutdown() override {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      ++idle_;
+      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      --idle_;
+      if (jobs_.empty()) return;  // stopping, and nothing left to do
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  const size_t limit_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
+// A file name of our folders: letters, digits, '-', '_' and '.', not first, with one of the
+// given extensions. Anything else (a slash, "..", a control character) names no file of ours.
+bool IsPlainName(const std::string& name, std::initializer_list<const char*> extensions) {
+  if (name.empty() || name.size() > 100 || name[0] == '.') return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return false;
+  for (const char* extension : extensions) {
+    const std::string suffix = std::string(".") + extension;
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) return true;
+  }
+  return false;
+}
+
+// A regular file (not a link) in `folder`.
+bool ReadPlainFile(const std::string& folder, const std::string& name, std::string& content) {
+  const fs::path path = fs::path(folder) / name;
+  std::error_code failure;
+  if (!fs::is_regular_file(fs::symlink_status(path, failure)) || failure) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+void NoStore(httplib::Response& res) { res.set_header("Cache-Control", "no-store"); }
+
+void PageHeaders(httplib::Response& res) {
+  NoStore(res);
+  res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'");
+  res.set_header("X-Content-Type-Options", "nosniff");
+}
+
+void NotFound(httplib::Response& res) {
+  res.status = 404;
+  NoStore(res);
+  res.set_content("Not found.\n", "text/plain; charset=utf-8");
+}
+
+// The library listens with a backlog of 5, so a burst of connections is dropped and retried a
+// second later; the bound socket is set to listen with the system's largest backlog.
+class HttpServer : public httplib::Server {
+ public:
+  void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
+}  // namespace
+
+class Site {
+ public:
+  Site(Options options, productdb::Catalogue catalogue)
+      : options_(std::move(options)), catalogue_(std::move(catalogue)), results_(options_.resultsFolder) {
+    server_.new_task_queue = [] { return new ConnectionThreads(1024); };
+    server_.set_payload_max_length(64 * 1024);
+    server_.set_keep_alive_max_count(100);
+    server_.Get(kPagePath, [this](const httplib::Request& req, httplib::Response& res) { Page(req, res); });
+    server_.Post(kPagePath, [this](const httplib::Request& req, httplib::Response& res) { Choose(req, res); });
+    server_.Get(std::string(kResultsPath) + "(.*)", [this](const httplib::Request& req, httplib::Response& res) { Files(req, res); });
+    server_.Get(std::string(kStaticPath) + "(.*)", [this](const httplib::Request& req, httplib::Response& res) { Static(req, res); });
+    server_.Get("/", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(kPagePath);
+    });
+    server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+      if (res.body.empty()) res.set_content(std::to_string(res.status) + "\n", "text/plain; charset=utf-8");
+    });
+    server_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+      res.status = 500;
+      res.set_content("The server failed on this request.\n", "text/plain; charset=utf-8");
+    });
+    if (!options_.quiet) server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
+  }
+
+  bool Bind(std::string& error) {
+    if (!results_.Ready(error)) return false;
+    if (options_.port == 0) {
+      port_ = server_.bind_to_any_port(options_.host);
+    } else if (server_.bind_to_port(options_.host, options_.port)) {
+      port_ = options_.port;
+    }
+    if (port_ > 0) {
+      server_.WidenBacklog();
+      return true;
+    }
+    error = "Cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ".";
+    return false;
+  }
+
+  int Port() const { return port_; }
+  bool Serve() { return server_.listen_after_bind(); }
+  void Stop() { server_.stop(); }
+
+ private:
+  // Where this server is reached, for the product addresses in a result. Not from the request's
+  // Host header: whoever posts a choice could otherwise point the plug-in's downloads anywhere.
+  std::string BaseUrl() const {
+    if (!options_.publicUrl.empty()) return options_.publicUrl;
+    const bool any = options_.host == "0.0.0.0" || options_.host == "::";
+    std::string name = any ? "localhost" : options_.host;
+    if (name.find(':') != std::string::npos) name = "[" + name + "]";
+    return "http://" + name + ":" + std::to_string(port_);
+  }
+
+  static std::map<std::string, FormField> QueryOf(const httplib::Request& req) {
+    const size_t mark = req.target.find('?');
+    return ParseForm(mark == std::string::npos ? std::string() : req.target.substr(mark + 1));
+  }
+
+  void Render(httplib::Response& res, const PageModel& model, int status) {
+    res.status = status;
+    PageHeaders(res);
+    res.set_content(RenderPage(model), "text/html; charset=utf-8");
+  }
+
+  void Page(const httplib::Request& req, httplib::Response& res) {
+    const PageRequest request = CheckPage(QueryOf(req));
+    PageModel model;
+    model.request = &request;
+    model.formAction = kPagePath;
+    sizing::Sizing sizing;
+    if (request.FiguresOk()) {
+      sizing = sizing::SizeVessel(request.network, catalogue_);
+      model.sizing = &sizing;
+    }
+    Render(res, model, request.SessionOk() ? 200 : 400);
+  }
+
+  void Choose(const httplib::Request& req, httplib::Response& res) {
+    const auto form = ParseForm(req.body);
+    const PageRequest request = CheckPage(form);
+    PageModel model;
+    model.request = &request;
+    model.formAction = kPagePath;
+    if (!request.SessionOk()) return Render(res, model, 400);
+    if (!request.FiguresOk()) {
+      model.failure = "The figures are not all good, so nothing was chosen.";
+      return Render(res, model, 400);
+    }
+    const sizing::Sizing sizing = sizing::SizeVessel(request.network, catalogue_);
+    model.sizing = &sizing;
+
+    std::string content;
+    auto choose = form.find("choose");
+    if (choose == form.end() && form.count("selected")) choose = form.find("size");
+    if (choose != form.end()) {
+      const sizing::Candidate* chosen = nullptr;
+      for (const sizing::Candidate& c : sizing.candidates)
+        if (c.family->key + ":" + std::to_string(c.size->index) == choose->second.value) chosen = &c;
+      if (!chosen || !chosen->Fits()) {
+        model.failure = "The size \"" + choose->second.value + "\" does not fit this network, so nothing was chosen.";
+        return Render(res, model, 400);
+      }
+      model.chosenWarnings = sizing::Warnings(sizing, *chosen, request.network);
+      std::string warning;
+      for (const std::string& w : model.chosenWarnings) warning += (warning.empty() ? "" : "\n") + w;
+      ChosenDevice device;
+      device.qpdClass = chosen->family->qpdClass;
+      device.familyKey = chosen->family->key;
+      device.sizeIndex = chosen->size->index;
+      device.diameterMm = std::lround(chosen->size->diameterMm);
+      // The database comes plain, its dictionary gzip-packed, as the plug-in takes either.
+      const std::string products = BaseUrl() + kProductsPath + chosen->family->key;
+      device.databaseUrl = products + ".qpd";
+      device.dictionaryUrl = products + ".ddqz";
+      content = ResultDocument("", warning, &device);
+      model.chosen = chosen->size->designation + " (" + chosen->size->key + ")";
+    } else if (form.count("nothing") && sizing.recommended < 0) {
+      const std::string error = sizing::NothingFits(sizing);
+      content = ResultDocument(error, "", nullptr);
+      model.chosen = "nothing, since no size fits";
+    } else {
+      model.failure = "Choose one of the sizes that fit.";
+      return Render(res, model, 400);
+    }
+    std::string error;
+    if (!results_.Publish(request.sessionId.text, content, error)) {
+      model.chosen.clear();
+      model.chosenWarnings.clear();
+      model.failure = error;
+      return Render(res, model, 500);
+    }
+    Render(res, model, 200);
+  }
+
+  void Files(const httplib::Request& req, httplib::Response& res) {
+    const std::string rest = req.matches[1];
+    NoStore(res);
+    if (rest.compare(0, 9, "products/") == 0) {
+      const std::string name = rest.substr(9);
+      std::string content;
+      if (!IsPlainName(name, {"qpd", "ddq", "qpdz", "ddqz"}) ||
+          !ReadPlainFile(options_.dataFolder + "/products", name, content))
+        return NotFound(res);
+      res.set_content(std::move(content), "application/octet-stream");
+      return;
+    }
+    std::string content;
+    if (rest.size() != 36 || rest.compare(32, 4, ".xml") != 0 || !IsSessionId(rest.substr(0, 32)) ||
+        !results_.Read(rest.substr(0, 32), content))
+      return NotFound(res);
+    res.set_content(std::move(content), "application/xml");
+  }
+
+  void Static(const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1];
+    std::string content;
+    if (!IsPlainName(name, {"css", "svg", "png", "ico"}) || !ReadPlainFile(options_.dataFolder + "/vornweb", name, content))
+      return NotFound(res);
+    const std::string extension = name.substr(name.rfind('.') + 1);
+    const char* type = extension == "css" ? "text/css; charset=utf-8"
+                       : extension == "svg" ? "image/svg+xml"
+                       : extension == "png" ? "image/png"
+                                            : "image/x-icon";
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_content(std::move(content), type);
+  }
+
+  // One line a request; the query is left out, since it carries the session id.
+  void Log(const httplib::Request& req, const httplib::Response& res) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::string path = req.path;
+    for (char& c : path)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::lock_guard<std::mutex> lock(logMutex_);
+    std::fprintf(stdout, "%s %s %s %s %d %zu\n", stamp, req.remote_addr.c_str(), req.method.c_str(), path.c_str(),
+                 res.status, res.body.size());
+    std::fflush(stdout);
+  }
+
+  Options options_;
+  productdb::Catalogue catalogue_;
+  ResultStore results_;
+  HttpServer server_;
+  int port_ = 0;
+  std::mutex logMutex_;
+};
+
+Server::Server(Options options, productdb::Catalogue catalogue)
+    : site_(new Site(std::move(options), std::move(catalogue))) {}
+Server::~Server() = default;
+bool Server::Bind(std::string& error) { return site_->Bind(error); }
+int Server::Port() const { return site_->Port(); }
+bool Server::Serve() { return site_->Serve(); }
+void Server::Stop() { site_->Stop(); }
+
+}  // namespace vornweb
