@@ -14,6 +14,7 @@
 #include "VornTitle.h"
 #include "ZV_Conn.h"
 #include "configurator/ConfiguratorSettings.h"
+#include "configurator/UrlEncode.h"
 #include "configurator/WebBrowserControl.h"
 #include "resources/resource.h"
 #include "Util/DlgFunc.h"
@@ -132,28 +133,10 @@ INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-std::string UrlEncode(const std::string& text) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
 std::string ComposeConfiguratorUrl(const ConfiguratorSettings& settings) {
   ZvConn* session = settings.session;
-  std::string url = settings.configuratorUrl + "?zvsid=" + UrlEncode(session->SessionId()) + "&c=" +
-                    UrlEncode(session->CommandName());
+  std::string url = settings.configuratorUrl + "?zvsid=" + UrlEncode(session->SessionId().c_str()) + "&c=" +
+                    UrlEncode(session->CommandName().c_str());
   ticpp::Element* root = session->XmlDocument().FirstChildElement("", false);
   ticpp::Element* pipe = root != nullptr ? root->FirstChildElement("pipe", false) : nullptr;
   if (pipe == nullptr) return url;
@@ -175,7 +158,7 @@ std::string ComposeConfiguratorUrl(const ConfiguratorSettings& settings) {
   for (const Piece& piece : pieces) {
     if (!pipe->HasAttribute(piece.attribute)) continue;
     url += piece.key;
-    url += UrlEncode(piece.value != nullptr ? *piece.value : pipe->GetAttribute(piece.attribute));
+    url += UrlEncode((piece.value != nullptr ? *piece.value : pipe->GetAttribute(piece.attribute)).c_str());
   }
   return url;
 }
@@ -215,19 +198,18 @@ int RunConfiguratorDialog(HWND parent, ZvConn* session) {
   if (strcmp(session->WorkFolder(), session->LocalDataFolder()) == 0 && _access(resultPath.c_str(), 0) == 0)
     return session->GetResultsFromConfigurator(nullptr);
   HMODULE module = MainModule();
-  // The control is a Unicode window: the dialog hands its addresses over as wide text.
-  WNDCLASSEXW controlClass{};
+  WNDCLASSEXA controlClass{};
   controlClass.cbSize = sizeof controlClass;
   controlClass.style = kBrowserControlClassStyles;
-  controlClass.lpfnWndProc = DefWindowProcW;
+  controlClass.lpfnWndProc = DefWindowProcA;
   controlClass.hInstance = module;
-  controlClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  controlClass.lpszClassName = kBrowserControlClassW;
-  RegisterClassExW(&controlClass);
+  controlClass.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  controlClass.lpszClassName = kBrowserControlClass;
+  RegisterClassExA(&controlClass);
   // The addresses are read from the registry each time, so a changed setting counts at once.
   ConfiguratorSettings settings(session);
   INT_PTR ended = DialogBoxParamA(module, "VORNWEB_WEB", parent, ConfiguratorDialogProc,
                                   reinterpret_cast<LPARAM>(&settings));
-  UnregisterClassW(kBrowserControlClassW, module);
+  UnregisterClassA(kBrowserControlClass, module);
   return ended == IDOK ? 0 : -1;
 }

@@ -19,8 +19,5 @@ INT_PTR CALLBACK ConfiguratorDialogProc(HWND dialog, UINT message, WPARAM wParam
 // Places the controls for a client area of `width` x `height` pixels (0: measured).
 void LayoutConfiguratorDialog(HWND window, int width, int height);
 
-// Letters and digits as they are, a blank as '+', every other byte as %xx in lower-case hex.
-std::string UrlEncode(const std::string& text);
-
 // The configurator page's address with the session and the network's figures in its query.
 std::string ComposeConfiguratorUrl(const ConfiguratorSettings& settings);

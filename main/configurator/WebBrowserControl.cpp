@@ -331,10 +331,10 @@ BSTR TextToBstr(HWND window, const void* text) {
   return result;
 }
 
-int NavigateBrowser(HWND window, const void* address) {
+int NavigateBrowser(HWND window, const OLECHAR* address) {
   IWebBrowser2* webBrowser = nullptr;
   if (FAILED(GetBrowserInterfaces(window, &webBrowser, nullptr))) return -5;
-  BSTR text = TextToBstr(window, address);
+  BSTR text = address != nullptr ? SysAllocString(address) : nullptr;
   if (text == nullptr) {
     webBrowser->Release();
     return -6;

@@ -73,7 +73,12 @@ struct EngineSignals {
     std::string address = uri ? uri : "";
     std::string replacement;
     bool replace = self->events_.translate && self->events_.translate(address, replacement);
-    if (!replace && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    if (!replace && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      // A replaced address is told when its replacement comes through here.
+      if (self->events_.navigated)
+        self->events_.navigated(address);
+      return FALSE;
+    }
     // A replaced address, or a page that asks for a new window: opened here, in this view.
     webkit_policy_decision_ignore(decision);
     OpenLater(self, replace ? replacement : address);
@@ -99,15 +104,10 @@ struct EngineSignals {
         job);
   }
 
-  static void LoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  static void LoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<BrowserEngine*>(data);
     switch (event) {
-      case WEBKIT_LOAD_STARTED: {
-        self->state_ = LoadState::Loading;
-        const gchar* uri = webkit_web_view_get_uri(view);
-        if (self->events_.navigated) self->events_.navigated(uri ? uri : "");
-        break;
-      }
+      case WEBKIT_LOAD_STARTED: self->state_ = LoadState::Loading; break;
       case WEBKIT_LOAD_REDIRECTED: break;
       case WEBKIT_LOAD_COMMITTED: self->state_ = LoadState::Interactive; break;
       case WEBKIT_LOAD_FINISHED: self->state_ = LoadState::Complete; break;

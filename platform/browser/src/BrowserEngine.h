@@ -17,7 +17,7 @@ struct EngineEvents {
   std::function<bool(const std::string& address, std::string& replacement)> translate;
   // A context menu is about to be shown at a screen position: true when the page shows none.
   std::function<bool(int screenX, int screenY)> contextMenu;
-  // A navigation started (the address it opens).
+  // The page is about to open an address (after `translate`).
   std::function<void(const std::string& address)> navigated;
 };
 

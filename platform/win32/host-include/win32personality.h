@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "windef.h"
 
@@ -69,6 +70,11 @@ __attribute__((visibility("default"))) void RemoveDialogAction(const char* verb,
 // The back end's native container of a window (a GtkContainer on the GTK back end), in which a
 // module may place a widget of its own; NULL where the back end draws nothing.
 __attribute__((visibility("default"))) void* NativeContainerOfWindow(HWND hwnd);
+
+// The pixels of an icon, rows from the top, each pixel 0xAARRGGBB (premultiplied: no). False for a
+// handle that is no icon.
+__attribute__((visibility("default"))) bool IconPixels(HICON icon, int& width, int& height,
+                                                       std::vector<unsigned int>& argb);
 
 // The cursor that SetCursor set last (NULL while hidden), for tests and the drawing back end.
 __attribute__((visibility("default"))) HCURSOR CurrentCursor();

@@ -14,6 +14,7 @@
 #include "sysinfoapi.h"
 #include "libloaderapi.h"
 #include "winbase.h"
+#include "wingdi.h"
 #include "winuser.h"
 #include "winver.h"
 #include "oleauto.h"

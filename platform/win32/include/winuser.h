@@ -142,6 +142,7 @@ WIN32API int WINAPI MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
 #define WM_HELP 0x0053
 #define WM_STYLECHANGING 0x007C
 #define WM_STYLECHANGED 0x007D
+#define WM_CONTEXTMENU 0x007B
 #define WM_GETICON 0x007F
 #define WM_SETICON 0x0080
 #define WM_NCCREATE 0x0081
@@ -248,6 +249,8 @@ WIN32API int WINAPI MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
 #define CS_PARENTDC 0x0080
 #define CS_NOCLOSE 0x0200
 #define CS_SAVEBITS 0x0800
+#define CS_BYTEALIGNCLIENT 0x1000
+#define CS_BYTEALIGNWINDOW 0x2000
 #define CS_GLOBALCLASS 0x4000
 
 typedef struct tagWNDCLASSA {
@@ -328,6 +331,9 @@ WIN32API HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR
                   hMenu, hInstance, lpParam)
 WIN32API BOOL WINAPI DestroyWindow(HWND hWnd);
 WIN32API BOOL WINAPI IsWindow(HWND hWnd);
+// Whether the window's procedure takes wide texts; every window of this personality is an ANSI
+// window (its classes are registered with the A functions).
+WIN32API BOOL WINAPI IsWindowUnicode(HWND hWnd);
 WIN32API LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 WIN32API LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam,
                                         LPARAM lParam);
@@ -553,6 +559,45 @@ WIN32API HCURSOR WINAPI GetCursor(void);
 WIN32API BOOL WINAPI DestroyCursor(HCURSOR hCursor);
 // The display counter: the cursor shows while it is 0 or more.
 WIN32API int WINAPI ShowCursor(BOOL bShow);
+// The pointer's position in screen coordinates, as the back end knows it.
+WIN32API BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
+
+// ---------------------------------------------------------------------------------------------
+// Icons
+// ---------------------------------------------------------------------------------------------
+#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+#define IDI_HAND MAKEINTRESOURCEA(32513)
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+#define IDI_WINLOGO MAKEINTRESOURCEA(32517)
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_ERROR IDI_HAND
+#define IDI_INFORMATION IDI_ASTERISK
+
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_MONOCHROME 0x00000001
+#define LR_LOADFROMFILE 0x00000010
+#define LR_DEFAULTSIZE 0x00000040
+#define LR_SHARED 0x00008000
+
+// WM_SETICON / WM_GETICON: which of a window's two icons.
+#define ICON_SMALL 0
+#define ICON_BIG 1
+#define ICON_SMALL2 2
+
+// An icon of a module's icon resources (the group's image nearest the size asked for), or a
+// system icon when hInstance is NULL. LoadIconA gives the large size and a shared handle.
+WIN32API HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+// IMAGE_ICON and, for system cursors, IMAGE_CURSOR; cx/cy 0 means the image's own size, or the
+// system's size with LR_DEFAULTSIZE. Without LR_SHARED the caller destroys the icon.
+WIN32API HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+// Shared icons stay; destroying one succeeds and changes nothing.
+WIN32API BOOL WINAPI DestroyIcon(HICON hIcon);
 
 // ---------------------------------------------------------------------------------------------
 // Dialog boxes
@@ -861,6 +906,8 @@ WIN32API HWND WINAPI GetOpenClipboardWindow(void);
 #define SystemParametersInfo SystemParametersInfoA
 #define RegisterClipboardFormat RegisterClipboardFormatA
 #define LoadCursor LoadCursorA
+#define LoadIcon LoadIconA
+#define LoadImage LoadImageA
 #define CreateDialogParam CreateDialogParamA
 #define CreateDialogIndirectParam CreateDialogIndirectParamA
 #define CreateDialog CreateDialogA

@@ -126,6 +126,12 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
 
 BOOL WINAPI DestroyWindow(HWND hWnd) { return DestroyInternal(hWnd, true) ? TRUE : FALSE; }
 
+BOOL WINAPI IsWindowUnicode(HWND hWnd) {
+  Lock lock(T().mutex);
+  GetOrFail(hWnd);  // an ANSI window, or no window: FALSE either way
+  return FALSE;
+}
+
 BOOL WINAPI IsWindow(HWND hWnd) { return Alive(hWnd) ? TRUE : FALSE; }
 
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -157,6 +163,30 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       Lock lock(T().mutex);
       Window* w = Get(hWnd);
       return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_CONTEXTMENU: {
+      // A child window's menu is its parent's to show.
+      HWND parent = nullptr;
+      {
+        Lock lock(T().mutex);
+        Window* w = Get(hWnd);
+        if (w && (w->style & WS_CHILD)) parent = w->parent;
+      }
+      return parent ? SendMessageA(parent, WM_CONTEXTMENU, wParam, lParam) : 0;
+    }
+    case WM_SETICON:
+    case WM_GETICON: {
+      HICON previous = nullptr;
+      {
+        Lock lock(T().mutex);
+        Window* w = Get(hWnd);
+        if (!w) return 0;
+        HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
+        previous = slot;
+        if (Msg == WM_SETICON) slot = reinterpret_cast<HICON>(lParam);
+      }
+      if (Msg == WM_SETICON) win32p::CurrentUiBackend().WindowChanged(hWnd);
+      return reinterpret_cast<LRESULT>(previous);
     }
     case WM_CLOSE:
       DestroyWindow(hWnd);

@@ -64,6 +64,8 @@ struct Window {
   HINSTANCE instance = nullptr;
   LONG_PTR id = 0;
   LONG_PTR userData = 0;
+  HICON smallIcon = nullptr;  // WM_SETICON
+  HICON bigIcon = nullptr;
   RECT rect{};        // in the parent's client coordinates (screen for top-level windows)
   RECT normalRect{};  // the restored rectangle while minimized or maximized
   bool hasMenu = false;

@@ -100,6 +100,9 @@ class UiBackend {
   // on a drawing back end); NULL where nothing is drawn.
   virtual void* NativeContainer(HWND) { return nullptr; }
 
+  // Where the pointer is, in screen coordinates (a back end without one: the display's origin).
+  virtual POINT CursorPosition() const { return POINT{0, 0}; }
+
   // SetCursor changed the cursor (NULL: hidden).
   virtual void CursorChanged(HCURSOR) {}
 };
