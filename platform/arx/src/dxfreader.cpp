@@ -112,7 +112,10 @@ bool Tokenize(const std::string& bytes, DxfGroups& groups, bool& sawEof, int& la
     size_t end = bytes.find('\n', pos);
     if (end == std::string::npos) end = bytes.size();
     text.assign(bytes, pos, end - pos);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
+    // Every carriage return before the line feed belongs to the line end: a file converted to
+    // CR LF twice ends its lines with CR CR LF, and a value cannot end in a CR that the writer
+    // could write back (it would read as part of the line end).
+    while (!text.empty() && text.back() == '\r') text.pop_back();
     pos = end + 1;
     ++line;
     return true;
@@ -289,6 +292,10 @@ bool Reader::Run(int lastLine, bool sawEof, std::string& error) {
       break;
     }
     const std::string name = Trim(g_[i + 1].value);
+    if (name.empty()) {
+      ok = Fail(g_[i + 1].line, "the section's name (group 2) is empty.");
+      break;
+    }
     size_t begin = i + 2, end = begin;
     while (end < n && !(g_[end].code == 0 && Trim(g_[end].value) == "ENDSEC")) ++end;
     if (end >= n) {

@@ -74,6 +74,21 @@ TEST(Dxf, RoundTripKeepsEverythingAndIsStable) {
   EXPECT_EQ(text.size() - 8, text.rfind("  0\nEOF\n"));
 }
 
+TEST(Dxf, CarriageReturnsBeforeTheLineFeedEndTheLine) {
+  TempFolder tmp;
+  const std::string lf = SampleDrawing();
+  auto plain = ReadFile(tmp.Write("lf.dxf", lf));
+  for (const char* end : {"\r\n", "\r\r\n"}) {
+    std::string text;
+    for (char c : lf) text += c == '\n' ? std::string(end) : std::string(1, c);
+    Acad::ErrorStatus es;
+    auto db = ReadFile(tmp.Write("crlf.dxf", text), &es);
+    ASSERT_EQ(Acad::eOk, es);
+    EXPECT_EQ(DescribeModelSpace(plain.get()), DescribeModelSpace(db.get()));
+    EXPECT_EQ(ProjectName(plain.get()), ProjectName(db.get()));
+  }
+}
+
 TEST(Dxf, NewObjectsGetHandlesFromTheSeedAndKeepThem) {
   TempFolder tmp;
   auto db = ReadFile(tmp.Write("plan.dxf", SampleDrawing()));
@@ -203,6 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NoEof", Cut(kSample, "  0\nEOF"), "without 0 EOF"},
         BadFile{"SectionWithoutName", "0\nSECTION\n5\nENTITIES\n0\nENDSEC\n0\nEOF\n",
                 "line 3: the section's name (group 2) was expected"},
+        BadFile{"SectionNamedByCarriageReturns", "0\nSECTION\n2\n\r\r\n0\nENDSEC\n0\nEOF",
+                "line 3: the section's name (group 2) is empty"},
         BadFile{"NotANumber", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n0\nENDSEC\n0\nEOF\n",
                 "line 8: group 10 needs a number, but the line holds \"abc\""},
         BadFile{"NotAGroupCode", "0\nSECTION\n2\nENTITIES\n0\nLINE\nten\n1.0\n",
