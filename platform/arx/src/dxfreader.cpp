@@ -636,8 +636,17 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   entityExtras.clear();
   classExtras.clear();
   bool markers = false;
-  for (const DxfGroup& g : parts.body)
+  for (const DxfGroup& g : parts.body) {
     if (g.code == 100 && Trim(g.value) == "AcDbEntity") markers = true;
+    if (g.code == 210) normal.x = Real(g);
+    if (g.code == 220) normal.y = Real(g);
+    if (g.code == 230) normal.z = Real(g);
+  }
+  // A text, block reference or polyline in a plane of its own has its points in that plane's
+  // axes, which the database does not model for these types: it is kept as read rather than
+  // placed where its figures would be in the world's axes.
+  if ((type == "TEXT" || type == "INSERT" || type == "LWPOLYLINE") && !arxi::IsWorldPlane(normal))
+    return false;
   enum { kHead, kEntity, kClass } part = kHead;
   for (const DxfGroup& g : parts.body) {
     if (g.code == 100) {
@@ -672,9 +681,7 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
     else if (type == "LINE" && g.code == 21) p11.y = Real(g);
     else if (type == "LINE" && g.code == 31) p11.z = Real(g);
     else if ((type == "CIRCLE" || type == "TEXT") && g.code == 40) r40 = Real(g);
-    else if (type == "CIRCLE" && g.code == 210) normal.x = Real(g);
-    else if (type == "CIRCLE" && g.code == 220) normal.y = Real(g);
-    else if (type == "CIRCLE" && g.code == 230) normal.z = Real(g);
+    else if (type == "CIRCLE" && (g.code == 210 || g.code == 220 || g.code == 230)) {}
     else if ((type == "TEXT" || type == "INSERT") && g.code == 50) r50 = Real(g);
     else if (type == "TEXT" && g.code == 1) text = Decode(g);
     else if (type == "INSERT" && g.code == 2) text = Decode(g);
@@ -690,10 +697,15 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   if (type == "LINE") {
     entity = new AcDbLine(p10, p11);
   } else if (type == "CIRCLE") {
+    // The file gives the centre in the circle's own plane, the database holds it in the world.
+    AcGePoint3d centre = p10;
+    if (!arxi::IsWorldPlane(normal) && !arxi::OcsToWcs(p10, normal, centre)) return false;
     AcDbCircle* circle = new AcDbCircle;
     entity = circle;
-    if (circle->setCenter(p10) || circle->setRadius(r40) || circle->setNormal(normal))
+    if (circle->setCenter(centre) || circle->setRadius(r40) || circle->setNormal(normal))
       es = Acad::eInvalidInput;
+    else if (!arxi::IsWorldPlane(normal))
+      ArxDb::Data(circle).planeCentre = {true, p10, centre, normal};
   } else if (type == "POINT") {
     entity = new AcDbPoint(p10);
   } else if (type == "TEXT") {

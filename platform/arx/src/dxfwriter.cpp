@@ -239,9 +239,18 @@ class Writer {
       Point(10, line->startPoint());
       Point(11, line->endPoint());
     } else if (AcDbCircle* circle = AcDbCircle::cast(e)) {
-      Point(10, circle->center());
+      // The file holds the centre in the circle's own plane: as read while the circle keeps the
+      // centre and normal it was read with, else from the world centre.
+      const AcGeVector3d n = circle->normal();
+      const AcGePoint3d c = circle->center();
+      const ArxDb::ObjectData::PlanePoint& kept = d.planeCentre;
+      AcGePoint3d own = c;
+      if (kept.kept && kept.world == c && kept.normal == n)
+        own = kept.own;
+      else if (AcGePoint3d converted; !arxi::IsWorldPlane(n) && arxi::WcsToOcs(c, n, converted))
+        own = converted;
+      Point(10, own);
       Real(40, circle->radius());
-      AcGeVector3d n = circle->normal();
       if (n != AcGeVector3d::kZAxis) Point(210, n.x, n.y, n.z);
     } else if (AcDbPoint* point = AcDbPoint::cast(e)) {
       Point(10, point->position());

@@ -89,6 +89,76 @@ TEST(Dxf, CarriageReturnsBeforeTheLineFeedEndTheLine) {
   }
 }
 
+// A circle's centre in the file is in the axes of its own plane (the arbitrary-axis rule); the
+// database holds it in the world's. Centre (1,2,3) in the plane of each normal:
+struct PlaneCase {
+  const char* name;
+  const char* normal;  // groups 210/220/230
+  AcGeVector3d n;      // the same, of length 1
+  AcGePoint3d world;
+};
+
+class CircleInAPlane : public ::testing::TestWithParam<PlaneCase> {};
+
+TEST_P(CircleInAPlane, CentreIsReadIntoTheWorldAndWrittenBackInItsPlane) {
+  const PlaneCase& c = GetParam();
+  TempFolder tmp;
+  const std::string circle = std::string("0\nCIRCLE\n5\n2B\n100\nAcDbEntity\n8\n0\n100\nAcDbCircle\n") +
+                             "10\n1.0\n20\n2.0\n30\n3.0\n40\n0.5\n" + c.normal;
+  auto db = ReadFile(tmp.Write("plane.dxf", "0\nSECTION\n2\nENTITIES\n" + circle + "0\nENDSEC\n0\nEOF\n"));
+  EXPECT_EQ("AcDbCircle 2B 0 256 " + Describe(c.world) + " r0.5 []\n", DescribeModelSpace(db.get()));
+  const std::string out = tmp.path + "/out.dxf";
+  ASSERT_EQ(Acad::eOk, db->dxfOut(Wide(out).c_str()));
+  EXPECT_NE(std::string::npos, TempFolder::Read(out).find(" 10\n1.0\n 20\n2.0\n 30\n3.0\n 40\n0.5\n"));
+
+  // A circle made in the program, and the read one moved, are written in their plane's axes.
+  AcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(space, db->currentSpaceId(), AcDb::kForWrite));
+  AcDbObjectId id;
+  AcDbCircle* made = new AcDbCircle(c.world, c.n, 0.25);
+  ASSERT_EQ(Acad::eOk, space->appendAcDbEntity(id, made));
+  made->close();
+  AcDbBlockTableRecordIterator* it = nullptr;
+  space->newIterator(it);
+  AcDbEntity* first = nullptr;
+  ASSERT_EQ(Acad::eOk, it->getEntity(first, AcDb::kForWrite));
+  delete it;
+  AcDbCircle* moved = AcDbCircle::cast(first);
+  ASSERT_NE(nullptr, moved);
+  ASSERT_EQ(Acad::eOk, moved->setCenter(c.world + c.n * 4.0));  // 4 further along the normal
+  moved->close();
+  space->close();
+  ASSERT_EQ(Acad::eOk, db->dxfOut(Wide(out).c_str()));
+  const std::string text = TempFolder::Read(out);
+  EXPECT_NE(std::string::npos, text.find(" 10\n1.0\n 20\n2.0\n 30\n7.0\n 40\n0.5\n")) << text;
+  EXPECT_NE(std::string::npos, text.find(" 10\n1.0\n 20\n2.0\n 30\n3.0\n 40\n0.25\n")) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Normals, CircleInAPlane,
+    ::testing::Values(PlaneCase{"WorldZ", "", AcGeVector3d(0, 0, 1), AcGePoint3d(1, 2, 3)},
+                      PlaneCase{"WorldX", "210\n1\n220\n0\n230\n0\n", AcGeVector3d(1, 0, 0), AcGePoint3d(3, 1, 2)},
+                      PlaneCase{"WorldY", "210\n0\n220\n1\n230\n0\n", AcGeVector3d(0, 1, 0), AcGePoint3d(-1, 3, 2)},
+                      PlaneCase{"Below", "210\n0\n220\n0\n230\n-1\n", AcGeVector3d(0, 0, -1), AcGePoint3d(-1, 2, -3)}),
+    [](const ::testing::TestParamInfo<PlaneCase>& info) { return info.param.name; });
+
+TEST(Dxf, EntitiesInAPlaneTheDatabaseDoesNotModelAreKeptAsRead) {
+  TempFolder tmp;
+  const std::string plane = "210\n1\n220\n0\n230\n0\n";
+  auto db = ReadFile(tmp.Write("plane.dxf",
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nTEXT\n5\n2A\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nT\n" + plane +
+      "0\nLWPOLYLINE\n5\n2B\n100\nAcDbEntity\n8\n0\n100\nAcDbPolyline\n90\n2\n70\n0\n" + plane +
+      "10\n0\n20\n0\n10\n1\n20\n1\n"
+      "0\nINSERT\n5\n2C\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockReference\n2\nB\n10\n1\n20\n2\n30\n0\n" + plane +
+      "0\nTEXT\n5\n2D\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nT\n"
+      "210\n0\n220\n0\n230\n1\n"
+      "0\nENDSEC\n0\nEOF\n"));
+  EXPECT_EQ("AcDbProxyEntity 2A 0 256 TEXT []\nAcDbProxyEntity 2B 0 256 LWPOLYLINE []\n"
+            "AcDbProxyEntity 2C 0 256 INSERT []\nAcDbText 2D 0 256 (1,2,0) h1 T []\n",
+            DescribeModelSpace(db.get()));
+}
+
 TEST(Dxf, NewObjectsGetHandlesFromTheSeedAndKeepThem) {
   TempFolder tmp;
   auto db = ReadFile(tmp.Write("plan.dxf", SampleDrawing()));
