@@ -635,8 +635,16 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   head.assign(parts.head.begin(), parts.head.end());
   entityExtras.clear();
   classExtras.clear();
+  // The groups of a 102 block are the block's, whatever their codes: kept in place as they are.
+  bool inBlock = false;
+  auto inBraces = [&inBlock](const DxfGroup& g) {
+    if (!inBlock && !(g.code == 102 && Trim(g.value).compare(0, 1, "{") == 0)) return false;
+    inBlock = !(inBlock && g.code == 102 && Trim(g.value) == "}");
+    return true;
+  };
   bool markers = false;
   for (const DxfGroup& g : parts.body) {
+    if (inBraces(g)) continue;
     if (g.code == 100 && Trim(g.value) == "AcDbEntity") markers = true;
     if (g.code == 210) normal.x = Real(g);
     if (g.code == 220) normal.y = Real(g);
@@ -649,6 +657,10 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
     return false;
   enum { kHead, kEntity, kClass } part = kHead;
   for (const DxfGroup& g : parts.body) {
+    if (inBraces(g)) {
+      (!markers ? classExtras : part == kHead ? head : part == kEntity ? entityExtras : classExtras).push_back(g);
+      continue;
+    }
     if (g.code == 100) {
       std::string v = Trim(g.value);
       if (part == kHead && v == "AcDbEntity") {

@@ -159,6 +159,38 @@ TEST(Dxf, EntitiesInAPlaneTheDatabaseDoesNotModelAreKeptAsRead) {
             DescribeModelSpace(db.get()));
 }
 
+// Files that once wrote out differently after a second reading.
+struct StableCase {
+  const char* name;
+  std::string entity;  // the groups after 0 LINE
+};
+
+class WrittenAgain : public ::testing::TestWithParam<StableCase> {};
+
+TEST_P(WrittenAgain, WritesTheSame) {
+  TempFolder tmp;
+  const std::string line = "100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n";
+  auto first = ReadFile(tmp.Write("in.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n" + GetParam().entity + line +
+                                                "0\nENDSEC\n0\nEOF\n"));
+  const std::string once = tmp.path + "/once.dxf", twice = tmp.path + "/twice.dxf";
+  ASSERT_EQ(Acad::eOk, first->dxfOut(Wide(once).c_str()));
+  Acad::ErrorStatus es;
+  auto second = ReadFile(once, &es);
+  ASSERT_EQ(Acad::eOk, es);
+  EXPECT_EQ(DescribeModelSpace(first.get()), DescribeModelSpace(second.get()));
+  ASSERT_EQ(Acad::eOk, second->dxfOut(Wide(twice).c_str()));
+  EXPECT_EQ(TempFolder::Read(once), TempFolder::Read(twice));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrittenAgain,
+    ::testing::Values(
+        // Groups of a 102 block are the block's, a subclass marker and a layer among them too.
+        StableCase{"MarkerInsideA102Block", "8\nPIPES\n102\n{X\n100\nAcDbEntity\n8\nINNER\n102\n}\n100\nAcDbEntity\n8\nPIPES\n"},
+        // A 102 value with a { that is not its first character opens no block.
+        StableCase{"BraceInsideA102Value", "330\n1FZZ\n102\n!{X\n330\n1F\n102\n}\n100\nAcDbEntity\n8\nPIPES\n"}),
+    [](const ::testing::TestParamInfo<StableCase>& info) { return info.param.name; });
+
 TEST(Dxf, NewObjectsGetHandlesFromTheSeedAndKeepThem) {
   TempFolder tmp;
   auto db = ReadFile(tmp.Write("plan.dxf", SampleDrawing()));
