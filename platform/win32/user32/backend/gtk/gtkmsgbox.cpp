@@ -5,6 +5,7 @@
 //
 // While the input is scripted the box is shown and answered from the input as on the console
 // (printed, then a line read); otherwise the box waits for the person's click.
+#include <cctype>
 #include <string>
 
 #include "gtkui.h"
@@ -108,6 +109,9 @@ GtkWidget* BuildBox(const MessageBoxRequest& box, Answer& answer) {
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), box.defaultId);
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &answer);
+  // The box stays until it is answered; GtkDialog alone would destroy it on delete.
+  g_signal_connect(dialog, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
   return dialog;
 }
 

@@ -71,7 +71,7 @@ class Steps {
 };
 
 // Handles the toolkit's events until `done` or a few seconds passed.
-[[maybe_unused]] bool PumpUntil(const std::function<bool()>& done) {
+bool PumpUntil(const std::function<bool()>& done) {
   for (int i = 0; i < 2000 && !done(); ++i) {
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
   }
@@ -138,7 +138,7 @@ RECT PlaceOf(GtkWidget* widget) {
   return RECT{x, y, x + a.width, y + a.height};
 }
 
-[[maybe_unused]] void SendKey(GtkWidget* window, guint keyval) {
+void SendKey(GtkWidget* window, guint keyval) {
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
   event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
   event->key.send_event = TRUE;
@@ -418,6 +418,245 @@ TEST_F(GtkBackEndTest, DialogShowsItsControlsWhereTheDialogUnitsPutThemAndFollow
   for (size_t i = 0; i < probe_.ids.size(); ++i) changed |= probe_.ids[i] == IDC_HOST_CODE && probe_.codes[i] == EN_CHANGE;
   EXPECT_TRUE(changed);
   EXPECT_EQ(ToplevelTitled("View host"), nullptr) << "the dialog's window went with the dialog";
+}
+
+// How a person ends the dialog, and what Windows makes of it.
+TEST_F(GtkBackEndTest, EnterEscapeTabAndTheTitleBarEndTheDialogAsWindowsDoes) {
+  struct Case {
+    const char* what;
+    std::function<void(GtkWidget* window, HWND dialog)> act;
+    INT_PTR result;
+  };
+  const Case cases[] = {
+      {"Enter presses the default button", [](GtkWidget* w, HWND) { SendKey(w, GDK_KEY_Return); }, IDOK},
+      {"Escape cancels", [](GtkWidget* w, HWND) { SendKey(w, GDK_KEY_Escape); }, IDCANCEL},
+      {"the title bar's close button cancels", [](GtkWidget* w, HWND) { gtk_window_close(GTK_WINDOW(w)); }, IDCANCEL},
+      {"Enter presses the focused push button",
+       [](GtkWidget* w, HWND d) {
+         SetFocus(GetDlgItem(d, IDCANCEL));
+         SendKey(w, GDK_KEY_Return);
+       },
+       IDCANCEL},
+      {"Enter in the edit presses the default button",
+       [](GtkWidget* w, HWND d) {
+         SetFocus(GetDlgItem(d, IDC_HOST_CODE));
+         SendKey(w, GDK_KEY_Return);
+       },
+       IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    probe_ = Probe{};
+    GtkWidget* window = nullptr;
+    Steps steps({[&] { return Shown() && (window = Window()) != nullptr; },
+                 [&] {
+                   c.act(window, probe_.dialog);
+                   return true;
+                 }},
+                &probe_.dialog);
+    EXPECT_EQ(RunHost(), c.result);
+    EXPECT_TRUE(steps.Finished());
+  }
+}
+
+TEST_F(GtkBackEndTest, FocusMovesInTabOrderOnTheScreenAndInThePersonality) {
+  GtkWidget* window = nullptr;
+  auto focused = [&] { return gtk_window_get_focus(GTK_WINDOW(window)); };
+  Steps steps({[&] { return Shown() && (window = Window()) != nullptr; },
+               [&] {
+                 // WM_INITDIALOG asked for the first tab stop: OK.
+                 EXPECT_EQ(GetFocus(), GetDlgItem(probe_.dialog, IDOK));
+                 EXPECT_EQ(focused(), ButtonLabelled(window, "OK"));
+                 SendKey(window, GDK_KEY_Tab);
+                 return true;
+               },
+               [&] { return GetFocus() == GetDlgItem(probe_.dialog, IDCANCEL); },
+               [&] {
+                 EXPECT_EQ(focused(), ButtonLabelled(window, "Cancel"));
+                 SendKey(window, GDK_KEY_Tab);  // the label and the view are no tab stops
+                 return true;
+               },
+               [&] { return GetFocus() == GetDlgItem(probe_.dialog, IDC_HOST_CODE); },
+               [&] {
+                 EXPECT_EQ(focused(), FirstEntry(window));
+                 // A click into a widget moves the personality's focus there.
+                 gtk_widget_grab_focus(ButtonLabelled(window, "OK"));
+                 GdkEvent* in = gdk_event_new(GDK_FOCUS_CHANGE);
+                 in->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+                 in->focus_change.in = TRUE;
+                 gtk_widget_send_focus_change(ButtonLabelled(window, "OK"), in);
+                 gdk_event_free(in);
+                 return true;
+               },
+               [&] { return GetFocus() == GetDlgItem(probe_.dialog, IDOK); },
+               [&] {
+                 SendKey(window, GDK_KEY_Escape);
+                 return true;
+               }},
+              &probe_.dialog);
+  EXPECT_EQ(RunHost(), IDCANCEL);
+  EXPECT_TRUE(steps.Finished());
+}
+
+// With a script, the dialog is on the screen and works by action lines, as on the console.
+TEST_F(GtkBackEndTest, ScriptedInputDrivesTheDialogOnTheScreen) {
+  console_.scripted = true;
+  console_.input = {"set 1011 Z-9", "show", "press OK"};
+  std::vector<std::string> seen;
+  console_.onRead = [&] {
+    GtkWindow* window = ToplevelTitled("View host");
+    GtkWidget* entry = window ? FirstEntry(GTK_WIDGET(window)) : nullptr;
+    seen.push_back(entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "<no window>");
+  };
+  EXPECT_EQ(RunHost(), IDOK);
+  EXPECT_EQ(probe_.codeOnOk, "Z-9");
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "Z-9", "Z-9"}));
+  EXPECT_NE(console_.output.find("\n[View host]\n"), std::string::npos) << console_.output;
+  EXPECT_NE(console_.output.find("Dialog action: "), std::string::npos);
+  EXPECT_NE(console_.output.find("1011 edit \"Z-9\""), std::string::npos) << console_.output;
+  EXPECT_NE(console_.output.find("[View host closed]"), std::string::npos);
+}
+
+// A procedure that throws while handling a click costs the click, not the dialog.
+TEST_F(GtkBackEndTest, AProcedureThatThrowsOnAClickLeavesTheDialogRunning) {
+  probe_.throwOnCancel = true;
+  GtkWidget* window = nullptr;
+  Steps steps({[&] { return Shown() && (window = Window()) != nullptr; },
+               [&] {
+                 gtk_button_clicked(GTK_BUTTON(ButtonLabelled(window, "Cancel")));
+                 return true;
+               },
+               [&] {
+                 EXPECT_TRUE(IsWindowVisible(probe_.dialog));
+                 gtk_button_clicked(GTK_BUTTON(ButtonLabelled(window, "OK")));
+                 return true;
+               }},
+              &probe_.dialog);
+  EXPECT_EQ(RunHost(), IDOK);
+  EXPECT_NE(console_.output.find("A window procedure failed while handling a click: the cancel handler is broken"),
+            std::string::npos)
+      << console_.output;
+}
+
+GtkWidget* BoxButton(GtkWindow* box, int id) {
+  return GTK_IS_DIALOG(box) ? gtk_dialog_get_widget_for_response(GTK_DIALOG(box), id) : nullptr;
+}
+
+TEST_F(GtkBackEndTest, MessageBoxesAreAnsweredWithTheMouseAndKeysAsOnWindows) {
+  struct Case {
+    const char* what;
+    UINT type;
+    std::vector<std::string> labels;
+    std::function<void(GtkWindow*)> act;
+    int result;
+  };
+  const Case cases[] = {
+      {"a click on No", MB_YESNO | MB_ICONQUESTION, {"_Yes", "_No"},
+       [](GtkWindow* box) { gtk_button_clicked(GTK_BUTTON(BoxButton(box, IDNO))); }, IDNO},
+      {"Enter on the default button", MB_RETRYCANCEL | MB_DEFBUTTON2 | MB_ICONWARNING, {"_Retry", "_Cancel"},
+       [](GtkWindow* box) { SendKey(GTK_WIDGET(box), GDK_KEY_Return); }, IDCANCEL},
+      {"Escape with a Cancel button", MB_OKCANCEL | MB_ICONERROR, {"_OK", "_Cancel"},
+       [](GtkWindow* box) { SendKey(GTK_WIDGET(box), GDK_KEY_Escape); }, IDCANCEL},
+      {"Escape and close do nothing without Cancel", MB_ABORTRETRYIGNORE | MB_ICONERROR, {"_Abort", "_Retry", "_Ignore"},
+       [](GtkWindow* box) {
+         SendKey(GTK_WIDGET(box), GDK_KEY_Escape);
+         gtk_window_close(box);
+         g_timeout_add(100, [](gpointer b) -> gboolean {
+           gtk_button_clicked(GTK_BUTTON(BoxButton(GTK_WINDOW(b), IDRETRY)));
+           return G_SOURCE_REMOVE;
+         }, box);
+       },
+       IDRETRY},
+      {"the close button of an OK box", MB_OK | MB_ICONINFORMATION, {"_OK"},
+       [](GtkWindow* box) { gtk_window_close(box); }, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Steps steps({[&] {
+      GtkWindow* box = ToplevelTitled("Pipe");
+      if (!box) return false;
+      std::vector<GtkWidget*> all;
+      Collect(GTK_WIDGET(box), all);
+      std::vector<std::string> labels;
+      for (GtkWidget* w : all) {
+        if (GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w))) labels.push_back(gtk_button_get_label(GTK_BUTTON(w)));
+      }
+      EXPECT_EQ(labels, c.labels);
+      EXPECT_NE(LabelReading(GTK_WIDGET(box), "The pipe 105 is a return pipe."), nullptr);
+      EXPECT_NE(FindWidget(GTK_WIDGET(box), [](GtkWidget* w) { return GTK_IS_IMAGE(w); }), nullptr);
+      c.act(box);
+      return true;
+    }});
+    EXPECT_EQ(MessageBoxA(nullptr, "The pipe 105 is a return pipe.", "Pipe", c.type), c.result);
+    EXPECT_TRUE(steps.Finished());
+    EXPECT_TRUE(PumpUntil([] { return ToplevelTitled("Pipe") == nullptr; }));
+  }
+}
+
+TEST_F(GtkBackEndTest, AScriptAnswersAMessageBoxThatIsOnTheScreen) {
+  console_.scripted = true;
+  console_.input = {"r"};
+  bool shown = false;
+  console_.onRead = [&] { shown = ToplevelTitled("Pipe") != nullptr; };
+  EXPECT_EQ(MessageBoxA(nullptr, "Try the pipe again?", "Pipe", MB_RETRYCANCEL | MB_ICONQUESTION), IDRETRY);
+  EXPECT_TRUE(shown);
+  EXPECT_NE(console_.output.find("** Pipe **\nQuestion: Try the pipe again?\n[Retry/Cancel]: "), std::string::npos)
+      << console_.output;
+}
+
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SIZE && g_probe) g_probe->lastSize = SIZE{LOWORD(lParam), HIWORD(lParam)};
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// A plain window: its place and size on the screen, the busy cursor, the pointer's position, and
+// the title bar's close button, which destroys it.
+TEST_F(GtkBackEndTest, PlainWindowsTheCursorAndThePointer) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &FrameProc;
+  wc.lpszClassName = "GtkTestFrame";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND frame = CreateWindowExA(0, "GtkTestFrame", "Drawing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 80, 500, 400,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  GtkWindow* window = nullptr;
+  ASSERT_TRUE(PumpUntil([&] { return (window = ToplevelTitled("Drawing")) != nullptr; }));
+  RECT client;
+  GetClientRect(frame, &client);
+  ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_allocated_width(GTK_WIDGET(window)) == client.right; }));
+  EXPECT_EQ(gtk_widget_get_allocated_height(GTK_WIDGET(window)), client.bottom);
+  int x = 0, y = 0;
+  gtk_window_get_position(window, &x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 80);
+
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_NE(gdk_window_get_cursor(surface), nullptr);
+  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_EQ(gdk_window_get_cursor(surface), nullptr);
+
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  gdk_device_warp(pointer, gdk_screen_get_default(), 321, 234);
+  gdk_display_sync(gdk_display_get_default());
+  POINT at{};
+  ASSERT_TRUE(GetCursorPos(&at));
+  EXPECT_EQ(at.x, 321);
+  EXPECT_EQ(at.y, 234);
+
+  // Resizing by the window manager is a new size for the window.
+  gtk_window_resize(window, 420, 300);
+  EXPECT_TRUE(PumpUntil([&] { return probe_.lastSize.cx == 420 && probe_.lastSize.cy == 300; }));
+  RECT outer;
+  GetWindowRect(frame, &outer);
+  RECT adjusted{0, 0, 420, 300};
+  AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  EXPECT_EQ(outer.right - outer.left, adjusted.right - adjusted.left);
+
+  gtk_window_close(window);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame); }));
+  EXPECT_EQ(ToplevelTitled("Drawing"), nullptr);
+  UnregisterClassA("GtkTestFrame", nullptr);
 }
 
 }  // namespace
