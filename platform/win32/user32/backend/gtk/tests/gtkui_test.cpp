@@ -169,6 +169,19 @@ void SendKey(GtkWidget* window, guint keyval) {
   return ::testing::AssertionFailure() << "expected " << text(expected) << ", got " << text(actual);
 }
 
+// A picture of the window in the build folder, for people to look at.
+void Picture(GtkWidget* window, const char* name) {
+  const char* build = std::getenv("VORN_BUILD_DIR");
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gtk_widget_get_allocated_width(window),
+                                                        gtk_widget_get_allocated_height(window));
+  cairo_t* cr = cairo_create(surface);
+  gtk_widget_draw(window, cr);
+  cairo_destroy(cr);
+  std::string png = std::string(build ? build : ".") + "/" + name;
+  EXPECT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS) << png;
+  cairo_surface_destroy(surface);
+}
+
 // --- The dialog's procedures -------------------------------------------------------------------
 
 // What the dialog and its view saw.
@@ -370,15 +383,7 @@ TEST_F(GtkBackEndTest, DialogShowsItsControlsWhereTheDialogUnitsPutThemAndFollow
         EXPECT_EQ(gtk_widget_get_allocated_height(window), client.bottom);
         EXPECT_TRUE(SameRect(PlaceOf(View()), PlaceOf(probe_.foreign)));
 
-        // A picture of the dialog for people to look at.
-        const char* build = std::getenv("VORN_BUILD_DIR");
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, client.right, client.bottom);
-        cairo_t* cr = cairo_create(surface);
-        gtk_widget_draw(window, cr);
-        cairo_destroy(cr);
-        std::string png = std::string(build ? build : ".") + "/gtk_host_dialog.png";
-        EXPECT_EQ(cairo_surface_write_to_png(surface, png.c_str()), CAIRO_STATUS_SUCCESS) << png;
-        cairo_surface_destroy(surface);
+        Picture(window, "gtk_host_dialog.png");
 
         gtk_window_resize(GTK_WINDOW(window), 640, 420);
         return true;
@@ -584,6 +589,10 @@ TEST_F(GtkBackEndTest, MessageBoxesAreAnsweredWithTheMouseAndKeysAsOnWindows) {
       EXPECT_EQ(labels, c.labels);
       EXPECT_NE(LabelReading(GTK_WIDGET(box), "The pipe 105 is a return pipe."), nullptr);
       EXPECT_NE(FindWidget(GTK_WIDGET(box), [](GtkWidget* w) { return GTK_IS_IMAGE(w); }), nullptr);
+      return true;
+    }, [&] {
+      GtkWindow* box = ToplevelTitled("Pipe");
+      if (c.type == (MB_YESNO | MB_ICONQUESTION)) Picture(GTK_WIDGET(box), "gtk_message_box.png");
       c.act(box);
       return true;
     }});
