@@ -44,6 +44,10 @@ struct ConsoleHost {
   // the input, when a message box takes its Escape answer.
   bool (*readLine)(std::string& line, void* context);
   void* context;
+  // Whether the next line of input comes from a script or from queued text rather than from a
+  // person at the keyboard. On a back end that draws, a running modal dialog reads its action
+  // lines while this holds and waits for the person's clicks otherwise. Null: always scripted.
+  bool (*scripted)(void* context) = nullptr;
 };
 __attribute__((visibility("default"))) void SetConsoleHost(const ConsoleHost* host);
 
@@ -54,9 +58,10 @@ __attribute__((visibility("default"))) void SetConsoleHost(const ConsoleHost* ho
 __attribute__((visibility("default"))) std::string ShowControlCharacters(const std::string& utf8);
 __attribute__((visibility("default"))) const ConsoleHost& GetConsoleHost();
 
-// Chooses the user-interface back end ("console"; any letter case) for windows, message boxes
-// and the clipboard. Call it when the process starts. Returns false, keeping the current back
-// end, for a name that this build does not provide. The console back end is the default.
+// Chooses the user-interface back end ("console" or "gtk"; any letter case) for windows, message
+// boxes and the clipboard. Call it when the process starts. Returns false, keeping the current
+// back end, for a name that this build does not provide and for "gtk" when no display can be
+// opened. The console back end is the default.
 __attribute__((visibility("default"))) bool SetUiBackend(const char* name);
 
 // An action line verb that a module adds to the action lines of running modal dialogs (the web

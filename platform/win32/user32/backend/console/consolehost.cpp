@@ -32,7 +32,7 @@ bool ReadStdinLine(std::string& line, void*) {
   return true;
 }
 
-constexpr ConsoleHost kDefaultHost = {&WriteStdout, &ReadStdinLine, nullptr};
+constexpr ConsoleHost kDefaultHost = {&WriteStdout, &ReadStdinLine, nullptr, nullptr};
 
 std::mutex g_hostMutex;
 ConsoleHost g_host = kDefaultHost;
@@ -49,6 +49,7 @@ void SetConsoleHost(const ConsoleHost* host) {
   g_host.write = host->write ? host->write : kDefaultHost.write;
   g_host.readLine = host->readLine ? host->readLine : kDefaultHost.readLine;
   g_host.context = host->context;
+  g_host.scripted = host->scripted;
 }
 
 const ConsoleHost& GetConsoleHost() { return g_host; }
