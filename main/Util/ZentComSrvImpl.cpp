@@ -50,6 +50,9 @@ void ReleaseInterface(T*& p) {
 
 const char* Safe(const char* text) { return text != nullptr ? text : ""; }
 
+// A wrapper's result: -2 for a failed call, otherwise the server's status.
+int ResultOf(HRESULT hr, LONG status) { return FAILED(hr) ? -2 : static_cast<int>(status); }
+
 CLSID ClassOf(const char* progId) {
   CLSID clsid = CLSID_NULL;
   InText name(progId);
@@ -156,11 +159,18 @@ void ZentComSrvImpl::Bind() {
   unknown->Release();
 }
 
-void ZentComSrvImpl::Log(int result, const char* format, ...) {
+void ZentComSrvImpl::LogCall(int result, bool newline, const char* format, ...) {
+  if (!Logging()) return;
+  std::string error;
+  if (result != 0) getErrorText(error);
   va_list args;
   va_start(args, format);
-  vsnprintf(logLine, sizeof logLine, format, args);
+  const int head = vsnprintf(logLine, sizeof logLine, format, args);
   va_end(args);
+  if (head >= 0 && static_cast<size_t>(head) < sizeof logLine) {
+    snprintf(logLine + head, sizeof logLine - static_cast<size_t>(head), "=%d %s%s", result, error.c_str(),
+             newline ? "\n" : "");
+  }
   if (printAll || (printFailures && result != 0)) CmdPrintf("%s\n", logLine);
 }
 
@@ -188,14 +198,10 @@ int ZentComSrvImpl::getPartAtt(const char* part, const char* path, std::string& 
     InText partText(part), pathText(path);
     hr = zentivo200805->getPartAtt(partText.bstr, pathText.bstr, &out.bstr, &status);
   }
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
+  const int result = ResultOf(hr, status);
   if (!FAILED(hr)) BstrToTextInto(out.bstr, value);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    Log(result, "%s:('%s', '%s', '%s')=%d %s", "ZentComSrvImpl::getPartAtt", Safe(part), Safe(path),
-        value.c_str(), result, error.c_str());
-  }
+  LogCall(result, false, "%s:('%s', '%s', '%s')", "ZentComSrvImpl::getPartAtt", Safe(part), Safe(path),
+          value.c_str());
   return result;
 }
 
@@ -208,14 +214,9 @@ int ZentComSrvImpl::selectPart(const char* request, std::string& reply) {
     InText requestText(request);
     hr = zentivo200805->selectPart(requestText.bstr, &out.bstr, &status);
   }
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
+  const int result = ResultOf(hr, status);
   if (!FAILED(hr)) reply = ZentBstrToText(out.bstr);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    Log(result, "%s:('%s', '%s')=%d %s\n", "ZentComSrvImpl::selectPart", Safe(request), reply.c_str(), result,
-        error.c_str());
-  }
+  LogCall(result, true, "%s:('%s', '%s')", "ZentComSrvImpl::selectPart", Safe(request), reply.c_str());
   return result;
 }
 
@@ -223,13 +224,9 @@ int ZentComSrvImpl::setBinVariableSize(long number, long size) {
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
   const HRESULT hr = zentivo200805->setBinVariableSize(static_cast<LONG>(number), static_cast<LONG>(size), &status);
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    Log(result, "%s:(%d, %d)=%d %s\n", "ZentComSrvImpl::setBinVariableSize", static_cast<int>(number),
-        static_cast<int>(size), result, error.c_str());
-  }
+  const int result = ResultOf(hr, status);
+  LogCall(result, true, "%s:(%d, %d)", "ZentComSrvImpl::setBinVariableSize", static_cast<int>(number),
+          static_cast<int>(size));
   return result;
 }
 
@@ -241,14 +238,10 @@ int ZentComSrvImpl::setBinVariableData(long number, long offset, const char* hex
     InText data(hexData);
     hr = zentivo200805->setBinVariableData(static_cast<LONG>(number), static_cast<LONG>(offset), data.bstr, &status);
   }
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    // The data itself would fill the line: it is never logged.
-    Log(result, "%s:(%d, %d, '%s')=%d %s\n", "ZentComSrvImpl::setBinVariableData", static_cast<int>(number),
-        static_cast<int>(offset), "hexdata", result, error.c_str());
-  }
+  const int result = ResultOf(hr, status);
+  // The data itself would fill the line: it is never logged.
+  LogCall(result, true, "%s:(%d, %d, '%s')", "ZentComSrvImpl::setBinVariableData", static_cast<int>(number),
+          static_cast<int>(offset), "hexdata");
   return result;
 }
 
@@ -256,13 +249,8 @@ int ZentComSrvImpl::freeBinVariable(long number) {
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
   const HRESULT hr = zentivo200805->freeBinVariable(static_cast<LONG>(number), &status);
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    Log(result, "%s:(%d)=%d %s\n", "ZentComSrvImpl::freeBinVariable", static_cast<int>(number), result,
-        error.c_str());
-  }
+  const int result = ResultOf(hr, status);
+  LogCall(result, true, "%s:(%d)", "ZentComSrvImpl::freeBinVariable", static_cast<int>(number));
   return result;
 }
 
@@ -274,12 +262,8 @@ int ZentComSrvImpl::manageProductData(const char* request) {
     InText requestText(request);
     hr = zentivo200805->manageProductData(requestText.bstr, &status);
   }
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    Log(result, "%s:('%s')=%d %s\n", "ZentComSrvImpl::manageProductData", Safe(request), result, error.c_str());
-  }
+  const int result = ResultOf(hr, status);
+  LogCall(result, true, "%s:('%s')", "ZentComSrvImpl::manageProductData", Safe(request));
   return result;
 }
 
@@ -297,13 +281,8 @@ int ZentComSrvImpl::manageCalculationDatabase(const char* request, std::string& 
     return static_cast<int>(status);
   }
   // Only a failed call is logged, with the status the server left behind.
-  if (Logging()) {
-    const int left = static_cast<int>(status);
-    std::string error;
-    if (left != 0) getErrorText(error);
-    Log(left, "%s:('%s')=%d %s\n", "ZentComSrvImpl::manageCalculationDatabase", Safe(request), left,
-        error.c_str());
-  }
+  LogCall(static_cast<int>(status), true, "%s:('%s')", "ZentComSrvImpl::manageCalculationDatabase",
+          Safe(request));
   return -2;
 }
 
