@@ -12,7 +12,8 @@
 
 #include "ReportException.h"
 #include "ResultFile.h"
-#include "Util/FileUtils.h"
+#include "Util/DecompressFile.h"
+#include "Util/DownloadFile.h"
 #include "Util/TextConv.h"
 #include "Util/TextUtils.h"
 #include "Util/TransferLimits.h"
