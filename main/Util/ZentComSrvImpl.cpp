@@ -12,6 +12,7 @@
 #include <ole2.h>
 
 #include "TextConv.h"
+#include "WideText.h"
 
 namespace {
 
@@ -79,15 +80,7 @@ namespace {
 // The whole BSTR as narrow text (up to its first null character) in `out`, whose room is reused:
 // a read in a loop converts without allocating once the room has grown.
 void BstrToTextInto(BSTR text, std::string& out) {
-  out.clear();
-  if (text == nullptr) return;
-  const int length = static_cast<int>(SysStringLen(text));
-  if (length == 0) return;
-  const int needed = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return;
-  out.resize(static_cast<size_t>(needed));
-  const int written = WideCharToMultiByte(CP_ACP, 0, text, length, &out[0], needed, nullptr, nullptr);
-  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+  WideToText(text, text != nullptr ? SysStringLen(text) : 0, CP_ACP, out);
   const size_t end = out.find('\0');
   if (end != std::string::npos) out.resize(end);
 }
