@@ -19,7 +19,8 @@ namespace {
 const char kDrawingProgId[] = "ZentComSrv.Drawing";
 const char kZentivoProgId[] = "ZentComSrv.Zentivo";
 
-// An in-parameter: allocated for the call, freed after it.
+// An in-parameter, made as a temporary in the call's expression: allocated for the call and
+// freed right after it.
 class InText {
  public:
   explicit InText(const char* text) : bstr(ZentTextToBstr(text)) {}
@@ -186,11 +187,7 @@ int ZentComSrvImpl::getPartAtt(const char* part, const char* path, std::string& 
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
   OutText out;
-  HRESULT hr;
-  {
-    InText partText(part), pathText(path);
-    hr = zentivo200805->getPartAtt(partText.bstr, pathText.bstr, &out.bstr, &status);
-  }
+  const HRESULT hr = zentivo200805->getPartAtt(InText(part).bstr, InText(path).bstr, &out.bstr, &status);
   const int result = ResultOf(hr, status);
   if (!FAILED(hr)) BstrToTextInto(out.bstr, value);
   LogCall(result, false, "%s:('%s', '%s', '%s')", "ZentComSrvImpl::getPartAtt", Safe(part), Safe(path),
@@ -202,11 +199,7 @@ int ZentComSrvImpl::selectPart(const char* request, std::string& reply) {
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
   OutText out;
-  HRESULT hr;
-  {
-    InText requestText(request);
-    hr = zentivo200805->selectPart(requestText.bstr, &out.bstr, &status);
-  }
+  const HRESULT hr = zentivo200805->selectPart(InText(request).bstr, &out.bstr, &status);
   const int result = ResultOf(hr, status);
   if (!FAILED(hr)) reply = ZentBstrToText(out.bstr);
   LogCall(result, true, "%s:('%s', '%s')", "ZentComSrvImpl::selectPart", Safe(request), reply.c_str());
@@ -226,11 +219,8 @@ int ZentComSrvImpl::setBinVariableSize(long number, long size) {
 int ZentComSrvImpl::setBinVariableData(long number, long offset, const char* hexData) {
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
-  HRESULT hr;
-  {
-    InText data(hexData);
-    hr = zentivo200805->setBinVariableData(static_cast<LONG>(number), static_cast<LONG>(offset), data.bstr, &status);
-  }
+  const HRESULT hr = zentivo200805->setBinVariableData(static_cast<LONG>(number), static_cast<LONG>(offset),
+                                                       InText(hexData).bstr, &status);
   const int result = ResultOf(hr, status);
   // The data itself would fill the line: it is never logged.
   LogCall(result, true, "%s:(%d, %d, '%s')", "ZentComSrvImpl::setBinVariableData", static_cast<int>(number),
@@ -250,11 +240,7 @@ int ZentComSrvImpl::freeBinVariable(long number) {
 int ZentComSrvImpl::manageProductData(const char* request) {
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
-  HRESULT hr;
-  {
-    InText requestText(request);
-    hr = zentivo200805->manageProductData(requestText.bstr, &status);
-  }
+  const HRESULT hr = zentivo200805->manageProductData(InText(request).bstr, &status);
   const int result = ResultOf(hr, status);
   LogCall(result, true, "%s:('%s')", "ZentComSrvImpl::manageProductData", Safe(request));
   return result;
@@ -264,11 +250,7 @@ int ZentComSrvImpl::manageCalculationDatabase(const char* request, std::string& 
   if (zentivo201011 == nullptr) return -1;
   LONG status = 0;
   OutText out;
-  HRESULT hr;
-  {
-    InText requestText(request);
-    hr = zentivo201011->manageCalculationDatabase(requestText.bstr, &out.bstr, &status);
-  }
+  const HRESULT hr = zentivo201011->manageCalculationDatabase(InText(request).bstr, &out.bstr, &status);
   if (!FAILED(hr)) {
     reply = ZentBstrToText(out.bstr);
     return static_cast<int>(status);

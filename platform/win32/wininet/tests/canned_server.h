@@ -25,8 +25,6 @@ class CannedServer {
   // Spoken to with TLS, it answers in plain text or closes, which no TLS client accepts.
   explicit CannedServer(CannedAnswer answer);
   ~CannedServer();
-  CannedServer(const CannedServer&) = delete;
-  CannedServer& operator=(const CannedServer&) = delete;
 
   std::string Url(const std::string& path) const;  // "http://127.0.0.1:<port>/" + path
   std::string LastRequest();                        // the request line and the header lines
