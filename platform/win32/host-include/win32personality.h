@@ -30,6 +30,9 @@ __attribute__((visibility("default"))) std::string AnsiToUtf8(const std::string&
 __attribute__((visibility("default"))) std::string Utf8ToAnsi(const std::string& utf8);
 __attribute__((visibility("default"))) std::string WideToUtf8(const char16_t* wide);
 __attribute__((visibility("default"))) std::u16string Utf8ToWide(const std::string& utf8);
+// UTF-8 in the ANSI code page, or false (and "") when it is not valid UTF-8 or holds a character
+// the code page lacks.
+__attribute__((visibility("default"))) bool Utf8ToAnsiExactly(const std::string& utf8, std::string& ansi);
 
 // Sets the thread's last error from a POSIX errno value, mapped to the Windows error number.
 __attribute__((visibility("default"))) void SetLastErrorFromErrno(int posixErrno);
