@@ -157,6 +157,8 @@ WIN32API int WINAPI MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
+#define WM_ENTERSIZEMOVE 0x0231
+#define WM_EXITSIZEMOVE 0x0232
 #define WM_RENDERFORMAT 0x0305
 #define WM_RENDERALLFORMATS 0x0306
 #define WM_DESTROYCLIPBOARD 0x0307
@@ -181,12 +183,13 @@ WIN32API int WINAPI MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
 
-// Virtual keys that TranslateMessage turns into characters.
+// Virtual keys that TranslateMessage turns into characters, and Alt+F4.
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_F4 0x73
 
 // ---------------------------------------------------------------------------------------------
 // Window styles

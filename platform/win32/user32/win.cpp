@@ -181,15 +181,22 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         Lock lock(T().mutex);
         Window* w = Get(hWnd);
         if (!w) return 0;
+        if (Msg == WM_SETICON && wParam != ICON_SMALL && wParam != ICON_BIG) return 0;
         HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
         previous = slot;
         if (Msg == WM_SETICON) slot = reinterpret_cast<HICON>(lParam);
+        // ICON_SMALL2: the small icon, or the one the caption shows without it (made from the
+        // big icon).
+        if (Msg == WM_GETICON && wParam == ICON_SMALL2 && !previous) previous = w->bigIcon;
       }
       if (Msg == WM_SETICON) win32p::CurrentUiBackend().WindowChanged(hWnd);
       return reinterpret_cast<LRESULT>(previous);
     }
     case WM_CLOSE:
       DestroyWindow(hWnd);
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4) SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {

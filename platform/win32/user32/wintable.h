@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ansicase.h"
+#include "procguard.h"
 #include "uibackend.h"
 #include "windows.h"
 
@@ -297,6 +298,11 @@ inline void Post(std::thread::id thread, HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 // --- Calls into window procedures; no lock held --------------------------------------------
 
+inline bool Alive(HWND hwnd) {
+  Lock lock(T().mutex);
+  return Get(hwnd) != nullptr;
+}
+
 inline LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc;
   {
@@ -305,12 +311,10 @@ inline LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     proc = w->proc;
   }
-  return proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-inline bool Alive(HWND hwnd) {
-  Lock lock(T().mutex);
-  return Get(hwnd) != nullptr;
+  if (!proc) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  LRESULT result = 0;
+  if (win32p::CallProcedure(hwnd, msg, [&] { result = proc(hwnd, msg, wParam, lParam); })) return result;
+  return Alive(hwnd) ? DefWindowProcA(hwnd, msg, wParam, lParam) : 0;
 }
 
 // Sends WM_DESTROY to the window, then to its children, top down.

@@ -356,7 +356,7 @@ TEST_F(DialogTest, ModalDialogPrintsItsLinesPromptsAndNotices) {
             "  2 button \"Cancel\"\n"
             "Dialog action: The dialog has no control \"4711\" to press.\n"
             "Dialog action: \"wave\" is not a dialog action; use set <control> <text>, press <control>, "
-            "enter, escape, close or show.\n"
+            "enter, escape, close, resize <width> <height> or show.\n"
             "Dialog action: Dialog action: escape\n"
             "[Vessel name closed]\n");
 }
