@@ -15,3 +15,12 @@
 // The classic template layout (DIALOG, not DIALOGEX), without DS_SETFONT.
 #define IDD_CLASSIC 2002
 #define IDC_CLASSIC_TEXT 201
+
+// The configurator's layout (OK, a hosted control of a registered class, Cancel, a label with
+// IDC_STATIC, an edit), resizable.
+#define IDD_HOSTED 2003
+#define IDC_HOSTED 1101
+#define IDC_HOSTED_CODE 1102
+
+// An icon of two images (fixture.ico); also under the name "FixtureNamedIcon".
+#define IDI_FIXTURE 301
