@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -248,13 +249,18 @@ std::unique_ptr<Icon> SystemIcon(LPCSTR name, int cx, int cy) {
 }
 
 // A shared image is found again by its module and name alone, whatever size is asked for, as
-// Windows' cache of shared images finds it.
+// Windows' cache of shared images finds it. The module counts by its file, so that a module loaded
+// later at the address of a freed one never gets the freed one's icons.
 std::string SharedKey(HINSTANCE module, LPCSTR name) {
+  char file[MAX_PATH] = "";
+  if (module && !GetModuleFileNameA(reinterpret_cast<HMODULE>(module), file, sizeof file)) {
+    std::snprintf(file, sizeof file, "?%p", static_cast<void*>(module));  // no module: found never
+  }
   win32p::ResourceKey key;
   std::string text = win32p::ResourceKeyFromAnsi(name, key)
                          ? (key.isNumber ? "#" + std::to_string(key.number) : win32p::WideToUtf8(key.text.c_str()))
                          : std::string();
-  return std::to_string(reinterpret_cast<uintptr_t>(module)) + "|" + text;
+  return std::string(file) + "|" + text;
 }
 
 }  // namespace
