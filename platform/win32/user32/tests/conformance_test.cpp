@@ -1,0 +1,532 @@
+// The window functions as Windows documents them, one table per area: class registration, window
+// data, SetWindowPos and its flags, DefWindowProcA's answers, the queue's filters, the dialog
+// manager's Tab order and units, and procedures that throw.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dialogfixture_res.h"
+#include "scratch_prefix.h"
+#include "scripted_console.h"
+#include "win32personality.h"
+#include "windows.h"
+
+namespace {
+
+constexpr const char* kClass = "ConformanceWindow";
+
+std::vector<UINT> g_messages;
+// Lets a case act inside the window procedure; true when it answered the message.
+std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)> g_hook;
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  g_messages.push_back(msg);
+  LRESULT result = 0;
+  if (g_hook) {
+    auto hook = g_hook;
+    if (hook(hwnd, msg, wParam, lParam, result)) return result;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+class ConformanceTest : public ScratchPrefix {
+ protected:
+  void SetUp() override {
+    ScratchPrefix::SetUp();
+    win32p::ConsoleHost host{&ScriptedConsole::Write, &ScriptedConsole::ReadLine, &console_};
+    win32p::SetConsoleHost(&host);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &Proc;
+    wc.cbWndExtra = 16;
+    wc.lpszClassName = kClass;
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    g_messages.clear();
+    g_hook = nullptr;
+  }
+  void TearDown() override {
+    g_hook = nullptr;
+    for (HWND hwnd : created_) {
+      if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    }
+    EXPECT_TRUE(UnregisterClassA(kClass, nullptr));
+    if (module_) FreeLibrary(module_);
+    win32p::SetConsoleHost(nullptr);
+    ScratchPrefix::TearDown();
+  }
+
+  HWND Create(DWORD style, int x, int y, int cx, int cy, HWND parent = nullptr, LONG_PTR id = 0) {
+    HWND hwnd = CreateWindowExA(0, kClass, "", style, x, y, cx, cy, parent, reinterpret_cast<HMENU>(id), nullptr,
+                                nullptr);
+    EXPECT_NE(hwnd, nullptr);
+    created_.push_back(hwnd);
+    return hwnd;
+  }
+
+  HINSTANCE Fixture() {
+    if (!module_) {
+      module_ = LoadLibraryA(win32p::ToWindowsPath(std::string(DIALOGFIXTURE_DIR) + "/DialogFixture.dll").c_str());
+    }
+    EXPECT_NE(module_, nullptr);
+    return reinterpret_cast<HINSTANCE>(module_);
+  }
+
+  static int Count(UINT msg) {
+    int n = 0;
+    for (UINT m : g_messages) n += m == msg;
+    return n;
+  }
+
+  ScriptedConsole console_;
+  std::vector<HWND> created_;
+  HMODULE module_ = nullptr;
+};
+
+void ExpectRect(const RECT& r, const RECT& want, const std::string& what) {
+  EXPECT_EQ(r.left, want.left) << what;
+  EXPECT_EQ(r.top, want.top) << what;
+  EXPECT_EQ(r.right, want.right) << what;
+  EXPECT_EQ(r.bottom, want.bottom) << what;
+}
+
+// --- RegisterClassExA, UnregisterClassA ------------------------------------------------------
+
+TEST_F(ConformanceTest, ClassRegistration) {
+  HINSTANCE other = reinterpret_cast<HINSTANCE>(uintptr_t{0x7000});
+  struct Case {
+    const char* what;
+    std::function<void(WNDCLASSEXA&)> change;
+    DWORD error;  // 0: registered
+  } cases[] = {
+      {"a wrong cbSize", [](WNDCLASSEXA& wc) { wc.cbSize = sizeof(WNDCLASSA); }, ERROR_INVALID_PARAMETER},
+      {"no procedure", [](WNDCLASSEXA& wc) { wc.lpfnWndProc = nullptr; }, ERROR_INVALID_PARAMETER},
+      {"no name", [](WNDCLASSEXA& wc) { wc.lpszClassName = nullptr; }, ERROR_INVALID_PARAMETER},
+      {"an empty name", [](WNDCLASSEXA& wc) { wc.lpszClassName = ""; }, ERROR_INVALID_PARAMETER},
+      {"negative window extra", [](WNDCLASSEXA& wc) { wc.cbWndExtra = -1; }, ERROR_INVALID_PARAMETER},
+      {"the name of a class of this module, other letter case",
+       [](WNDCLASSEXA& wc) { wc.lpszClassName = "CONFORMANCEWINDOW"; }, ERROR_CLASS_ALREADY_EXISTS},
+      {"the same name in another module", [other](WNDCLASSEXA& wc) {
+         wc.lpszClassName = kClass;
+         wc.hInstance = other;
+       }, 0},
+      {"a new name with styles, brush and icon", [](WNDCLASSEXA& wc) {
+         wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_BYTEALIGNWINDOW;
+         wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+         wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &Proc;
+    wc.lpszClassName = "ConformanceNew";
+    c.change(wc);
+    SetLastError(0);
+    ATOM atom = RegisterClassExA(&wc);
+    EXPECT_EQ(atom != 0, c.error == 0) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+    if (!atom) continue;
+    // What was registered is what GetClassInfoExA gives, and the atom names the class.
+    WNDCLASSEXA info{};
+    EXPECT_EQ(GetClassInfoExA(wc.hInstance, wc.lpszClassName, &info), atom) << c.what;
+    EXPECT_EQ(info.style, wc.style) << c.what;
+    EXPECT_EQ(info.hbrBackground, wc.hbrBackground) << c.what;
+    EXPECT_EQ(info.hIcon, wc.hIcon) << c.what;
+    HWND window = CreateWindowExA(0, MAKEINTATOM(atom), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance,
+                                  nullptr);
+    ASSERT_NE(window, nullptr) << c.what;
+    SetLastError(0);
+    EXPECT_FALSE(UnregisterClassA(wc.lpszClassName, wc.hInstance)) << c.what << ": a window of it exists";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS)) << c.what;
+    DestroyWindow(window);
+    SetLastError(0);
+    EXPECT_FALSE(UnregisterClassA(wc.lpszClassName, reinterpret_cast<HINSTANCE>(uintptr_t{0x7100})));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST)) << c.what << ": another module's";
+    EXPECT_TRUE(UnregisterClassA(MAKEINTATOM(atom), wc.hInstance)) << c.what;
+    if (wc.hInstance) {
+      EXPECT_TRUE(GetClassInfoExA(nullptr, kClass, &info)) << c.what << ": the first module's class stays";
+    } else {
+      EXPECT_FALSE(GetClassInfoExA(nullptr, wc.lpszClassName, &info)) << c.what;
+    }
+  }
+}
+
+TEST_F(ConformanceTest, SystemClassesNeedNoRegistration) {
+  const struct {
+    const char* name;
+    const char* registered;
+  } classes[] = {{"BUTTON", "Button"}, {"edit", "Edit"}, {"Static", "Static"}, {"listbox", "ListBox"},
+                 {"ComboBox", "ComboBox"}, {"ScrollBar", "ScrollBar"}, {"#32770", "#32770"}};
+  HWND parent = Create(WS_POPUP, 0, 0, 100, 100);
+  for (const auto& c : classes) {
+    WNDCLASSEXA info{};
+    EXPECT_NE(GetClassInfoExA(nullptr, c.name, &info), 0) << c.name;
+    EXPECT_TRUE(info.style & CS_GLOBALCLASS) << c.name;
+    HWND control = CreateWindowExA(0, c.name, "x", WS_CHILD, 0, 0, 10, 10, parent, nullptr, Fixture(), nullptr);
+    ASSERT_NE(control, nullptr) << c.name;
+    char name[32];
+    GetClassNameA(control, name, sizeof name);
+    EXPECT_STREQ(name, c.registered);
+    SetLastError(0);
+    EXPECT_FALSE(UnregisterClassA(c.name, Fixture())) << c.name << ": not the module's class";
+    DestroyWindow(control);
+  }
+}
+
+// --- GetWindowLongPtrA, SetWindowLongPtrA -----------------------------------------------------
+
+TEST_F(ConformanceTest, WindowData) {
+  HWND top = Create(WS_POPUP, 0, 0, 10, 10);
+  HWND child = Create(WS_CHILD, 0, 0, 5, 5, top, 7);
+  struct Case {
+    const char* what;
+    HWND window;
+    int index;
+    LONG_PTR before;  // what Get gives first
+    DWORD error;      // of Set with an index that is no field (0: a field)
+  } cases[] = {
+      {"GWLP_USERDATA starts at zero", top, GWLP_USERDATA, 0, 0},
+      {"GWLP_ID of a child is its identifier", child, GWLP_ID, 7, 0},
+      {"the first extra bytes", top, 0, 0, 0},
+      {"the last pointer-sized field of the extra bytes", top, 8, 0, 0},
+      {"a field running past the extra bytes", top, 12, 0, ERROR_INVALID_INDEX},
+      {"an index that names nothing", top, -100, 0, ERROR_INVALID_INDEX},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(GetWindowLongPtrA(c.window, c.index), c.before) << c.what;
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+    SetLastError(0);
+    EXPECT_EQ(SetWindowLongPtrA(c.window, c.index, 0x1234567890LL), c.before) << c.what << ": the old value";
+    EXPECT_EQ(GetLastError(), c.error) << c.what;
+    EXPECT_EQ(GetWindowLongPtrA(c.window, c.index), c.error ? 0 : 0x1234567890LL) << c.what;
+  }
+  // A dialog keeps the program's pointer at DWLP_USER, beside its procedure and message result.
+  struct Dlg {
+    static INT_PTR CALLBACK Proc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+  };
+  HWND dialog = CreateDialogParamA(Fixture(), MAKEINTRESOURCEA(IDD_NAME), top, &Dlg::Proc, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_USER), 0);
+  int settings = 0;
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&settings));
+  EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_USER), reinterpret_cast<LONG_PTR>(&settings));
+  EXPECT_EQ(GetWindowLongPtrA(dialog, DWLP_DLGPROC), reinterpret_cast<LONG_PTR>(&Dlg::Proc));
+  EXPECT_EQ(GetWindowLongPtrA(dialog, GWLP_USERDATA), 0) << "GWLP_USERDATA is another field";
+  DestroyWindow(dialog);
+}
+
+// --- SetWindowPos ------------------------------------------------------------------------------
+
+TEST_F(ConformanceTest, SetWindowPosFlags) {
+  struct Case {
+    const char* what;
+    HWND after;
+    int x, y, cx, cy;
+    UINT flags;
+    RECT rect;       // the window's rectangle afterwards
+    bool size, move; // WM_SIZE, WM_MOVE sent
+    bool active;     // the window became the active window
+    bool first;      // the window is on top of the other afterwards
+  } cases[] = {
+      {"SWP_NOSIZE moves only", nullptr, 50, 60, 1, 1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE,
+       {50, 60, 350, 260}, false, true, false, false},
+      {"SWP_NOMOVE sizes only", nullptr, 1, 1, 400, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE,
+       {100, 100, 500, 200}, true, false, false, false},
+      {"nothing to change still tells WM_WINDOWPOSCHANGED", nullptr, 1, 1, 1, 1,
+       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE, {100, 100, 400, 300}, false, false, false, false},
+      {"the same place and size is no change", nullptr, 100, 100, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE,
+       {100, 100, 400, 300}, false, false, false, false},
+      {"SWP_NOZORDER keeps the order whatever hWndInsertAfter says", HWND_TOP, 0, 0, 0, 0,
+       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE, {100, 100, 400, 300}, false, false, false, false},
+      {"HWND_TOP without SWP_NOZORDER raises it", HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE,
+       {100, 100, 400, 300}, false, false, false, true},
+      {"without SWP_NOACTIVATE it becomes active and comes on top", nullptr, 0, 0, 0, 0,
+       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER, {100, 100, 400, 300}, false, false, true, true},
+      {"all at once", HWND_TOP, 10, 20, 30, 40, 0, {10, 20, 40, 60}, true, true, true, true},
+      {"a negative size is none", nullptr, 0, 0, -5, -5, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE,
+       {100, 100, 100, 100}, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    HWND window = Create(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
+    HWND other = Create(WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    ASSERT_EQ(GetActiveWindow(), other) << c.what;
+    g_messages.clear();
+    EXPECT_TRUE(SetWindowPos(window, c.after, c.x, c.y, c.cx, c.cy, c.flags)) << c.what;
+    RECT r{};
+    GetWindowRect(window, &r);
+    ExpectRect(r, c.rect, c.what);
+    EXPECT_EQ(Count(WM_WINDOWPOSCHANGING), 1) << c.what;
+    EXPECT_EQ(Count(WM_WINDOWPOSCHANGED), 1) << c.what;
+    EXPECT_EQ(Count(WM_SIZE), c.size ? 1 : 0) << c.what;
+    EXPECT_EQ(Count(WM_MOVE), c.move ? 1 : 0) << c.what;
+    EXPECT_EQ(GetActiveWindow() == window, c.active) << c.what;
+    bool first = false;
+    for (HWND h = GetWindow(window, GW_HWNDFIRST); h; h = GetWindow(h, GW_HWNDNEXT)) {
+      if (h == window || h == other) {
+        first = h == window;
+        break;
+      }
+    }
+    EXPECT_EQ(first, c.first) << c.what;
+    DestroyWindow(other);
+    DestroyWindow(window);
+  }
+}
+
+// WM_SIZE's client size and WM_MOVE's client origin, for a framed window and a child.
+TEST_F(ConformanceTest, SizeAndMoveReportTheClientArea) {
+  HWND frame = Create(WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 100, 100, 416, 339);
+  HWND child = Create(WS_CHILD, 0, 0, 10, 10, frame);
+  std::vector<std::pair<UINT, LPARAM>> seen;
+  g_hook = [&seen](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT&) {
+    if (msg == WM_SIZE || msg == WM_MOVE) seen.emplace_back(msg, lParam);
+    return false;
+  };
+  const struct {
+    const char* what;
+    HWND window;
+    int x, y, cx, cy;
+    LPARAM size, move;
+  } cases[] = {
+      // 8 pixels of frame on each side, 23 of caption: the client area is 400 x 300 at 108, 131.
+      {"a framed window", frame, 100, 100, 416, 339, MAKELPARAM(400, 300), MAKELPARAM(108, 131)},
+      {"a framed window made smaller", frame, 0, 0, 216, 139, MAKELPARAM(200, 100), MAKELPARAM(8, 31)},
+      {"a child: the parent's client coordinates", child, 5, 6, 70, 80, MAKELPARAM(70, 80), MAKELPARAM(5, 6)},
+  };
+  for (const auto& c : cases) {
+    seen.clear();
+    SetWindowPos(c.window, nullptr, c.x, c.y, c.cx, c.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    bool sized = false, moved = false;
+    for (const auto& m : seen) {
+      if (m.first == WM_SIZE) sized = m.second == c.size;
+      if (m.first == WM_MOVE) moved = m.second == c.move;
+    }
+    // The first placement of the frame is where it was made: only a change is reported.
+    if (c.window == frame && c.x == 100) {
+      EXPECT_TRUE(seen.empty()) << c.what;
+      RECT client{};
+      GetClientRect(frame, &client);
+      ExpectRect(client, RECT{0, 0, 400, 300}, c.what);
+      POINT origin{0, 0};
+      ClientToScreen(frame, &origin);
+      EXPECT_EQ(MAKELPARAM(origin.x, origin.y), c.move) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(sized) << c.what;
+    EXPECT_TRUE(moved) << c.what;
+  }
+}
+
+// --- DefWindowProcA ---------------------------------------------------------------------------
+
+TEST_F(ConformanceTest, DefaultAnswers) {
+  struct Case {
+    const char* what;
+    bool child;  // sent to a child window (else to a top-level one)
+    UINT msg;
+    WPARAM wParam;
+    const char* text;  // lParam as a text (WM_SETTEXT); for WM_GETTEXT the text expected
+    LRESULT answer;
+    bool destroyed;      // the window is gone afterwards
+    bool parentHears;    // the parent got the message too
+  } cases[] = {
+      {"WM_SETTEXT takes the text", false, WM_SETTEXT, 0, "Vessel", TRUE, false, false},
+      {"WM_GETTEXTLENGTH counts it", false, WM_GETTEXTLENGTH, 0, nullptr, 6, false, false},
+      {"WM_GETTEXT copies what fits with its terminator", false, WM_GETTEXT, 4, "Ves", 3, false, false},
+      {"WM_GETTEXT into no room", false, WM_GETTEXT, 0, "", 0, false, false},
+      {"WM_CONTEXTMENU of a child goes to its parent", true, WM_CONTEXTMENU, 0, nullptr, 0, false, true},
+      {"WM_CONTEXTMENU of a top-level window goes nowhere", false, WM_CONTEXTMENU, 0, nullptr, 0, false, false},
+      {"a message of the program's own", false, WM_USER + 9, 0, nullptr, 0, false, false},
+      {"WM_CLOSE destroys a plain window", false, WM_CLOSE, 0, nullptr, 0, true, false},
+      {"the title bar's close destroys it too", false, WM_SYSCOMMAND, SC_CLOSE, nullptr, 0, true, false},
+      {"and so does Alt+F4", false, WM_SYSKEYDOWN, VK_F4, nullptr, 0, true, false},
+      {"Alt with another key does nothing", false, WM_SYSKEYDOWN, 'X', nullptr, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    HWND top = Create(WS_POPUP, 0, 0, 100, 100);
+    HWND child = Create(WS_CHILD, 0, 0, 10, 10, top);
+    HWND target = c.child ? child : top;
+    SetWindowTextA(target, "Vessel");
+    g_messages.clear();
+    char buffer[16] = "?";
+    LPARAM lParam = 0;
+    if (c.msg == WM_SETTEXT) lParam = reinterpret_cast<LPARAM>(c.text);
+    if (c.msg == WM_GETTEXT) lParam = reinterpret_cast<LPARAM>(buffer);
+    EXPECT_EQ(DefWindowProcA(target, c.msg, c.wParam, lParam), c.answer) << c.what;
+    if (c.msg == WM_GETTEXT) {
+      EXPECT_STREQ(buffer, c.wParam ? c.text : "?") << c.what << " (no room: nothing written)";
+    }
+    EXPECT_EQ(!IsWindow(target), c.destroyed) << c.what;
+    EXPECT_EQ(Count(c.msg) > 0, c.parentHears) << c.what;
+  }
+}
+
+// --- PostMessageA, GetMessageA, PeekMessageA --------------------------------------------------
+
+TEST_F(ConformanceTest, QueueFilters) {
+  HWND top = Create(WS_POPUP, 0, 0, 10, 10);
+  HWND child = Create(WS_CHILD, 0, 0, 5, 5, top);
+  HWND other = Create(WS_POPUP, 0, 0, 10, 10);
+  const HWND threadOnly = reinterpret_cast<HWND>(LONG_PTR{-1});
+  struct Case {
+    const char* what;
+    HWND filter;
+    UINT first, last;
+    std::vector<WPARAM> order;  // the tags of the messages taken, in order
+  } cases[] = {
+      {"no filter: all, in the order posted", nullptr, 0, 0, {1, 2, 3, 4, 5}},
+      {"a window: it and its children", top, 0, 0, {1, 2, 4}},
+      {"a child: only it", child, 0, 0, {2}},
+      {"-1: the thread's own messages", threadOnly, 0, 0, {3}},
+      {"a range of messages", nullptr, WM_USER + 1, WM_USER + 1, {4}},
+      {"a range in any window of the filter", top, WM_USER, WM_USER, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    // Tag 1 to top, 2 to its child, 3 to the thread, 4 to top (another message), 5 to another window.
+    PostMessageA(top, WM_USER, 1, 0);
+    PostMessageA(child, WM_USER, 2, 0);
+    PostMessageA(nullptr, WM_USER, 3, 0);
+    PostMessageA(top, WM_USER + 1, 4, 0);
+    PostMessageA(other, WM_USER, 5, 0);
+    std::vector<WPARAM> taken;
+    MSG msg;
+    while (PeekMessageA(&msg, c.filter, c.first, c.last, PM_REMOVE)) taken.push_back(msg.wParam);
+    EXPECT_EQ(taken, c.order) << c.what;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  // PM_NOREMOVE leaves the message; GetMessageA then takes it.
+  PostMessageA(top, WM_USER, 9, 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(msg.wParam, 9u);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  // A destroyed window's posted messages go with it.
+  PostMessageA(other, WM_USER, 10, 0);
+  DestroyWindow(other);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+// --- The dialog manager: Tab order, units ------------------------------------------------------
+
+INT_PTR CALLBACK QuietDialog(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+TEST_F(ConformanceTest, TabGoesThroughTheTabStopsInOrder) {
+  HWND dialog = CreateDialogParamA(Fixture(), MAKEINTRESOURCEA(IDD_NAME), nullptr, &QuietDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  HWND edit = GetDlgItem(dialog, IDC_NAME);
+  SetWindowTextA(edit, "Reflex");
+  // The label has no tab stop; the edit, check box and both buttons have.
+  const int order[] = {IDC_NAME, IDC_RESERVE, IDOK, IDCANCEL, IDC_NAME};
+  EXPECT_EQ(GetNextDlgTabItem(dialog, nullptr, FALSE), edit) << "the first tab stop";
+  EXPECT_EQ(GetNextDlgTabItem(dialog, nullptr, TRUE), GetDlgItem(dialog, IDCANCEL)) << "the last tab stop";
+  SetFocus(GetDlgItem(dialog, IDCANCEL));
+  for (size_t i = 1; i < sizeof order / sizeof order[0]; ++i) {
+    HWND from = GetDlgItem(dialog, order[i - 1]);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, from, FALSE), GetDlgItem(dialog, order[i])) << order[i - 1];
+    EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(dialog, order[i]), TRUE), from) << order[i];
+  }
+  // Tab through IsDialogMessageA from Cancel wraps round to the edit and selects its text.
+  MSG tab{GetDlgItem(dialog, IDCANCEL), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessageA(dialog, &tab));
+  EXPECT_EQ(GetFocus(), edit);
+  DWORD start = 9, end = 9;
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 6u);
+  // A disabled control is no tab stop.
+  EnableWindow(GetDlgItem(dialog, IDC_RESERVE), FALSE);
+  EXPECT_EQ(GetNextDlgTabItem(dialog, edit, FALSE), GetDlgItem(dialog, IDOK));
+  DestroyWindow(dialog);
+}
+
+TEST_F(ConformanceTest, DialogUnitsToPixels) {
+  // The console's fixed base units: 6 x 13 for an 8-point font, 8 x 16 for the system font.
+  HWND named = CreateDialogParamA(Fixture(), MAKEINTRESOURCEA(IDD_NAME), nullptr, &QuietDialog, 0);
+  HWND classic = CreateDialogParamA(Fixture(), MAKEINTRESOURCEA(IDD_CLASSIC), nullptr, &QuietDialog, 0);
+  ASSERT_NE(named, nullptr);
+  ASSERT_NE(classic, nullptr);
+  EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));
+  const struct {
+    const char* what;
+    HWND dialog;
+    RECT units, pixels;
+  } cases[] = {
+      {"one base unit each way", named, {0, 0, 4, 8}, {0, 0, 6, 13}},
+      // x * 6 / 4 and y * 13 / 8, halves rounded away from zero, each number on its own.
+      {"halves round up", named, {1, 1, 3, 3}, {2, 2, 5, 5}},
+      {"and negative halves down", named, {-1, -1, -3, -3}, {-2, -2, -5, -5}},
+      {"a control of the template", named, {50, 7, 170, 21}, {75, 11, 255, 34}},
+      {"the system font", classic, {0, 0, 4, 8}, {0, 0, 8, 16}},
+      {"the system font, a control", classic, {5, 5, 95, 13}, {10, 10, 190, 26}},
+  };
+  for (const auto& c : cases) {
+    RECT r = c.units;
+    EXPECT_TRUE(MapDialogRect(c.dialog, &r)) << c.what;
+    ExpectRect(r, c.pixels, c.what);
+  }
+  HWND plain = Create(WS_POPUP, 0, 0, 10, 10);
+  RECT r{0, 0, 4, 8};
+  SetLastError(0);
+  EXPECT_FALSE(MapDialogRect(plain, &r)) << "only a dialog has dialog units";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WINDOW_NOT_DIALOG));
+  DestroyWindow(named);
+  DestroyWindow(classic);
+}
+
+// --- Procedures that throw ----------------------------------------------------------------------
+
+TEST_F(ConformanceTest, AThrowingProcedureGetsTheDefaultAnswerAndTheLoopGoesOn) {
+  HWND window = Create(WS_POPUP, 0, 0, 10, 10);
+  SetWindowTextA(window, "Vessel");
+  std::vector<WPARAM> handled;
+  g_hook = [&handled](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT&) -> bool {
+    if (msg == WM_GETTEXTLENGTH) throw std::runtime_error("no length today");
+    if (msg == WM_USER && wParam == 2) throw 42;
+    if (msg == WM_USER) handled.push_back(wParam);
+    return false;
+  };
+  EXPECT_EQ(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0), 6) << "DefWindowProcA's answer";
+  EXPECT_NE(console_.output.find("The procedure of a \"ConformanceWindow\" window failed on message 0x000E: "
+                                 "no length today; the message got its default answer.\n"),
+            std::string::npos)
+      << console_.output;
+
+  console_.output.clear();
+  for (WPARAM tag : {1, 2, 3}) PostMessageA(window, WM_USER, tag, 0);
+  PostQuitMessage(0);
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  EXPECT_EQ(handled, (std::vector<WPARAM>{1, 3}));
+  EXPECT_NE(console_.output.find("failed on message 0x0400: an exception of unknown type"), std::string::npos)
+      << console_.output;
+}
+
+INT_PTR CALLBACK ThrowsOnClose(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_CLOSE) throw std::runtime_error("cannot close");
+  if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return msg == WM_INITDIALOG;
+}
+
+TEST_F(ConformanceTest, ADialogProcedureThatThrowsLeavesTheMessageToTheDialogManager) {
+  // WM_CLOSE left to the dialog manager is Cancel.
+  console_.input.assign({"close"});
+  EXPECT_EQ(DialogBoxParamA(Fixture(), MAKEINTRESOURCEA(IDD_NAME), nullptr, &ThrowsOnClose, 0), IDCANCEL);
+  EXPECT_NE(console_.output.find("The procedure of a \"#32770\" window failed on message 0x0010 (WM_CLOSE): "
+                                 "cannot close"),
+            std::string::npos)
+      << console_.output;
+  EXPECT_NE(console_.output.find("[Vessel name closed]"), std::string::npos);
+}
+
+}  // namespace
