@@ -420,6 +420,16 @@ WIN32API BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 #define SW_SHOWDEFAULT 10
 #define SW_FORCEMINIMIZE 11
 
+// WM_GETMINMAXINFO: what a window may be sized to; DefWindowProcA enforces it for windows with a
+// sizing border (and overlapped windows) whenever SetWindowPos sizes them.
+typedef struct tagMINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+} MINMAXINFO, *PMINMAXINFO, *LPMINMAXINFO;
+
 typedef struct tagWINDOWPOS {
   HWND hwnd;
   HWND hwndInsertAfter;
@@ -507,6 +517,8 @@ WIN32API LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 #define SM_CYFRAME 33
 #define SM_CXMINTRACK 34
 #define SM_CYMINTRACK 35
+#define SM_CXMAXTRACK 59
+#define SM_CYMAXTRACK 60
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
 #define SM_CXSMICON 49

@@ -16,8 +16,8 @@
 //   close                  closes the dialog from its title bar (WM_SYSCOMMAND SC_CLOSE, which
 //                          DefWindowProcA turns into WM_CLOSE: IDCANCEL by default).
 //   resize <W> <H>         drags the dialog's sizing border until the window is W x H pixels
-//                          (WM_SIZE tells the procedure its new client area); not smaller than
-//                          the smallest size a person can drag, never for a dialog without a
+//                          (WM_SIZE tells the procedure its new client area), within the
+//                          tracking sizes (WM_GETMINMAXINFO); never for a dialog without a
 //                          sizing border (WS_THICKFRAME).
 //   show                   prints the dialog and its controls with their texts.
 //   <verb> ...             an action that a module added with AddDialogAction (the web browser
@@ -213,9 +213,10 @@ void Resize(HWND dialog, const std::string& rest) {
     Notice(dialog, "The dialog has no sizing border; it keeps its size.");
     return;
   }
-  constexpr long kLargest = 32767;  // what a window's coordinates hold
-  width = std::min(std::max<long>(width, GetSystemMetrics(SM_CXMINTRACK)), kLargest);
-  height = std::min(std::max<long>(height, GetSystemMetrics(SM_CYMINTRACK)), kLargest);
+  // The tracking sizes (WM_GETMINMAXINFO) bound the size, as they bound a person's dragging.
+  constexpr long kLargest = 32767;
+  width = std::min(width, kLargest);
+  height = std::min(height, kLargest);
   SendMessageA(dialog, WM_ENTERSIZEMOVE, 0, 0);
   SetWindowPos(dialog, nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

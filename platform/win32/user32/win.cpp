@@ -207,6 +207,28 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         default: break;
       }
       return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // A window with a sizing border, and an overlapped one, stays within its tracking sizes.
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!pos || (pos->flags & SWP_NOSIZE)) return 0;
+      MINMAXINFO info{};
+      {
+        Lock lock(T().mutex);
+        Window* w = Get(hWnd);
+        if (!w || w->desktop || (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return 0;
+        const bool overlapped = !(w->style & (WS_POPUP | WS_CHILD)) && !w->messageOnly;
+        if (!(w->style & WS_THICKFRAME) && !overlapped) return 0;
+        const RECT insets = WindowInsets(w);
+        info.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+        info.ptMaxPosition = POINT{-insets.left, -insets.left};
+        info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+        info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+      }
+      SendMessageA(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      pos->cx = std::max<int>(std::min<int>(pos->cx, info.ptMaxTrackSize.x), info.ptMinTrackSize.x);
+      pos->cy = std::max<int>(std::min<int>(pos->cy, info.ptMaxTrackSize.y), info.ptMinTrackSize.y);
+      return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
       auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (!pos) return 0;

@@ -277,6 +277,51 @@ TEST_F(ConformanceTest, SetWindowPosFlags) {
   }
 }
 
+// DefWindowProcA keeps a window with a sizing border, or an overlapped one, within the tracking
+// sizes that WM_GETMINMAXINFO gives: the system's, or the procedure's own.
+TEST_F(ConformanceTest, TrackingSizesBoundSizing) {
+  const LONG minX = GetSystemMetrics(SM_CXMINTRACK), minY = GetSystemMetrics(SM_CYMINTRACK);
+  const LONG maxX = GetSystemMetrics(SM_CXMAXTRACK), maxY = GetSystemMetrics(SM_CYMAXTRACK);
+  EXPECT_EQ(maxX, 1920 + 16);
+  EXPECT_EQ(maxY, 1080 + 16);
+  const struct {
+    const char* what;
+    DWORD style;
+    bool ownLimits;  // the procedure asks for at least 300 x 200 and at most 900 x 700
+    int cx, cy;
+    LONG width, height;
+  } cases[] = {
+      {"a sizing border: not below the smallest", WS_POPUP | WS_THICKFRAME, false, 10, 10, minX, minY},
+      {"a sizing border: not beyond the largest", WS_POPUP | WS_THICKFRAME, false, 5000, 5000, maxX, maxY},
+      {"an overlapped window too", WS_OVERLAPPED, false, 10, 5000, minX, maxY},
+      {"a popup without sizing border takes any size", WS_POPUP, false, 10, 5000, 10, 5000},
+      {"the procedure's own limits", WS_POPUP | WS_THICKFRAME, true, 10, 5000, 300, 700},
+      {"a size within them stays", WS_POPUP | WS_THICKFRAME, true, 500, 400, 500, 400},
+  };
+  for (const auto& c : cases) {
+    HWND window = Create(c.style, 0, 0, 400, 300);
+    g_hook = [&c](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT& result) {
+      if (msg != WM_GETMINMAXINFO || !c.ownLimits) return false;
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = POINT{300, 200};
+      info->ptMaxTrackSize = POINT{900, 700};
+      result = 0;
+      return true;
+    };
+    g_messages.clear();
+    SetWindowPos(window, nullptr, 0, 0, c.cx, c.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, c.width) << c.what;
+    EXPECT_EQ(r.bottom - r.top, c.height) << c.what;
+    g_messages.clear();
+    SetWindowPos(window, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(Count(WM_GETMINMAXINFO), 0) << c.what << ": a move alone asks nothing";
+    g_hook = nullptr;
+    DestroyWindow(window);
+  }
+}
+
 // WM_SIZE's client size and WM_MOVE's client origin, for a framed window and a child.
 TEST_F(ConformanceTest, SizeAndMoveReportTheClientArea) {
   HWND frame = Create(WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 100, 100, 416, 339);

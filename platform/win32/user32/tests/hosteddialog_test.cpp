@@ -272,6 +272,8 @@ const Case kCases[] = {
     {"ResizeTellsTheClientArea", {"resize 1000 700", "set 1102 K-17", "press OK"}, IDOK, 0, false, {984, 661}},
     // Not smaller than the smallest track size.
     {"ResizeStopsAtTheSmallestTrackSize", {"resize 20 20", "escape"}, IDCANCEL, 0, false, {120, 0}},
+    {"ResizeStopsAtTheLargestTrackSize", {"resize 5000 5000", "escape"}, IDCANCEL, 0, false, {1920, 1057}},
+    {"ResizeThatIsNoSizeChangesNothing", {"resize 0 50", "resize wide", "escape"}, IDCANCEL, 0, false, {0, 0}},
 };
 
 TEST_P(HostedDialogCaseTest, EndsWithTheRightCode) {
