@@ -8,6 +8,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
   HWND hwnd;
   bool show = (dwStyle & WS_VISIBLE) != 0;
+  int showCommand = SW_SHOW;
   CREATESTRUCTA cs{};
   {
     Lock lock(T().mutex);
@@ -43,6 +44,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     bool child = (dwStyle & WS_CHILD) != 0;
     bool overlapped = !child && !(dwStyle & WS_POPUP) && !w->messageOnly;
     RECT work = win32p::CurrentUiBackend().WorkArea();
+    // A visible overlapped window placed by default takes y as its show command.
+    if (overlapped && show && X == CW_USEDEFAULT && Y != CW_USEDEFAULT) showCommand = Y;
     if (X == CW_USEDEFAULT) {
       X = overlapped ? work.left + 26 : 0;
       Y = overlapped ? work.top + 26 : 0;
@@ -120,7 +123,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   }
   Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(client.cx, client.cy));
   Send(hwnd, WM_MOVE, 0, MAKELONG(origin.x, origin.y));
-  if (show && Alive(hwnd)) ShowWindow(hwnd, SW_SHOW);
+  if (show && Alive(hwnd)) ShowWindow(hwnd, showCommand);
   return Alive(hwnd) ? hwnd : nullptr;
 }
 
@@ -163,6 +166,12 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       Lock lock(T().mutex);
       Window* w = Get(hWnd);
       return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_ERASEBKGND: {
+      // Erased with the class's brush when it has one; nothing is drawn here.
+      Lock lock(T().mutex);
+      Window* w = Get(hWnd);
+      return w && w->cls->info.hbrBackground ? 1 : 0;
     }
     case WM_CONTEXTMENU: {
       // A child window's menu is its parent's to show.

@@ -138,6 +138,7 @@ TEST_F(ConformanceTest, ClassRegistration) {
     HWND window = CreateWindowExA(0, MAKEINTATOM(atom), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance,
                                   nullptr);
     ASSERT_NE(window, nullptr) << c.what;
+    EXPECT_EQ(DefWindowProcA(window, WM_ERASEBKGND, 0, 0), wc.hbrBackground ? 1 : 0) << c.what << ": erased";
     SetLastError(0);
     EXPECT_FALSE(UnregisterClassA(wc.lpszClassName, wc.hInstance)) << c.what << ": a window of it exists";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS)) << c.what;
@@ -173,6 +174,39 @@ TEST_F(ConformanceTest, SystemClassesNeedNoRegistration) {
     SetLastError(0);
     EXPECT_FALSE(UnregisterClassA(c.name, Fixture())) << c.name << ": not the module's class";
     DestroyWindow(control);
+  }
+}
+
+TEST_F(ConformanceTest, DefaultPlacement) {
+  RECT work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const struct {
+    const char* what;
+    DWORD style;
+    int x, y, cx, cy;
+    bool zeroPlace, zeroSize;  // CW_USEDEFAULT gave 0 for the place, the size
+    bool visible, maximized;
+  } cases[] = {
+      {"an overlapped window gets a place and a size", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0,
+       false, false, false, false},
+      {"a visible one with y CW_USEDEFAULT is shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+       CW_USEDEFAULT, CW_USEDEFAULT, 0, false, false, true, false},
+      {"otherwise y is its show command", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, SW_SHOWMAXIMIZED,
+       CW_USEDEFAULT, 0, false, false, true, true},
+      {"a popup gets zeros", WS_POPUP, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, true, true, false, false},
+  };
+  for (const auto& c : cases) {
+    HWND window = Create(c.style, c.x, c.y, c.cx, c.cy);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left == 0 && r.top == 0, c.zeroPlace || c.maximized) << c.what;
+    EXPECT_EQ(r.right - r.left == 0, c.zeroSize) << c.what;
+    if (!c.zeroSize && !c.maximized) {
+      EXPECT_EQ(r.right - r.left, (work.right - work.left) * 3 / 4) << c.what;
+    }
+    EXPECT_EQ(IsWindowVisible(window) != FALSE, c.visible) << c.what;
+    EXPECT_EQ((GetWindowLongPtrA(window, GWL_STYLE) & WS_MAXIMIZE) != 0, c.maximized) << c.what;
+    DestroyWindow(window);
   }
 }
 
@@ -386,6 +420,8 @@ TEST_F(ConformanceTest, DefaultAnswers) {
       {"WM_CONTEXTMENU of a child goes to its parent", true, WM_CONTEXTMENU, 0, nullptr, 0, false, true},
       {"WM_CONTEXTMENU of a top-level window goes nowhere", false, WM_CONTEXTMENU, 0, nullptr, 0, false, false},
       {"a message of the program's own", false, WM_USER + 9, 0, nullptr, 0, false, false},
+      {"WM_ERASEBKGND without a class brush leaves it to the program", false, WM_ERASEBKGND, 0, nullptr, 0, false,
+       false},
       {"WM_CLOSE destroys a plain window", false, WM_CLOSE, 0, nullptr, 0, true, false},
       {"the title bar's close destroys it too", false, WM_SYSCOMMAND, SC_CLOSE, nullptr, 0, true, false},
       {"and so does Alt+F4", false, WM_SYSKEYDOWN, VK_F4, nullptr, 0, true, false},
