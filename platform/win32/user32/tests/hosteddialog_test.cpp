@@ -316,6 +316,39 @@ TEST_P(HostedDialogTest, WmSizeLaysTheControlsOut) {
              seen_.created[1].top + 661 - 48, "hosted control");
 }
 
+// The main window closed while the dialog runs: its owned dialog goes first, and the dialog's loop
+// ends with it.
+TEST_P(HostedDialogTest, ClosingTheOwnerEndsTheDialogFirst) {
+  static std::vector<HWND>* destroyed = nullptr;
+  std::vector<HWND> order;
+  destroyed = &order;
+  struct Local {
+    static LRESULT CALLBACK Frame(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+      // What is still there when the owner goes: the dialog must be gone by then.
+      if (msg == WM_DESTROY && destroyed) destroyed->push_back(IsWindow(g_seen->dialog) ? g_seen->dialog : hwnd);
+      return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    static void CloseOwner(HWND dialog, const std::string&, void*) {
+      HWND owner = GetWindow(dialog, GW_OWNER);
+      EnableWindow(owner, TRUE);  // as the host does before it closes its disabled main window
+      SendMessageA(owner, WM_CLOSE, 0, 0);
+    }
+  };
+  SetWindowLongPtrA(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Local::Frame));
+  win32p::AddDialogAction("closeowner", &Local::CloseOwner, nullptr);
+  Run({"closeowner", "enter"});
+  win32p::RemoveDialogAction("closeowner", nullptr);
+  destroyed = nullptr;
+  EXPECT_FALSE(IsWindow(frame_));
+  EXPECT_FALSE(IsWindow(seen_.dialog));
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0], frame_) << "the dialog was still there when its owner went";
+  bool dialogDestroyed = false;
+  for (UINT m : seen_.messages) dialogDestroyed |= m == WM_DESTROY;
+  EXPECT_TRUE(dialogDestroyed);
+  EXPECT_EQ(console_.input.size(), 1u) << "the loop ended without reading on";
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostedDialogTest, ::testing::ValuesIn(kBackEnds),
                          [](const ::testing::TestParamInfo<BackEnd>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostedDialogCaseTest, ::testing::ValuesIn(kBackEnds),
