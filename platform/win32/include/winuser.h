@@ -354,6 +354,13 @@ WIN32API LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT M
 #define GWL_ID GWLP_ID
 #define GWL_USERDATA GWLP_USERDATA
 
+// WM_STYLECHANGING and WM_STYLECHANGED (wParam GWL_STYLE or GWL_EXSTYLE), sent when
+// SetWindowLongPtrA changes the styles; on WM_STYLECHANGING the procedure may alter styleNew.
+typedef struct tagSTYLESTRUCT {
+  DWORD styleOld;
+  DWORD styleNew;
+} STYLESTRUCT, *LPSTYLESTRUCT;
+
 // Positive indexes address the cbWndExtra bytes of the window.
 WIN32API LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex);
 WIN32API LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);

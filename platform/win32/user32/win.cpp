@@ -345,13 +345,9 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         w->id = dwNewLong;
         return old;
       case GWL_STYLE:
-        old = static_cast<LONG_PTR>(w->style);
-        w->style = static_cast<DWORD>(dwNewLong);
-        break;
       case GWL_EXSTYLE:
-        old = static_cast<LONG_PTR>(w->exStyle);
-        w->exStyle = static_cast<DWORD>(dwNewLong);
-        break;
+        old = static_cast<LONG_PTR>(nIndex == GWL_STYLE ? w->style : w->exStyle);
+        break;  // changed below, with the procedure told before and after
       case GWLP_USERDATA:
         old = w->userData;
         w->userData = dwNewLong;
@@ -362,7 +358,18 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         return 0;
     }
   }
-  win32p::CurrentUiBackend().WindowChanged(hWnd);  // a style changed
+  // The procedure may still change the new styles while they change.
+  STYLESTRUCT change{static_cast<DWORD>(old), static_cast<DWORD>(dwNewLong)};
+  const WPARAM which = static_cast<WPARAM>(nIndex);
+  Send(hWnd, WM_STYLECHANGING, which, reinterpret_cast<LPARAM>(&change));
+  {
+    Lock lock(T().mutex);
+    Window* w = Get(hWnd);
+    if (!w) return old;
+    (nIndex == GWL_STYLE ? w->style : w->exStyle) = change.styleNew;
+  }
+  Send(hWnd, WM_STYLECHANGED, which, reinterpret_cast<LPARAM>(&change));
+  win32p::CurrentUiBackend().WindowChanged(hWnd);
   return old;
 }
 

@@ -238,6 +238,26 @@ TEST_F(ConformanceTest, WindowData) {
     EXPECT_EQ(GetLastError(), c.error) << c.what;
     EXPECT_EQ(GetWindowLongPtrA(c.window, c.index), c.error ? 0 : 0x1234567890LL) << c.what;
   }
+  // Styles change with the procedure told before, when it may still alter them, and after.
+  std::vector<std::pair<UINT, STYLESTRUCT>> told;
+  g_hook = [&told](HWND, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&) {
+    if (msg != WM_STYLECHANGING && msg != WM_STYLECHANGED) return false;
+    EXPECT_EQ(static_cast<int>(wParam), GWL_EXSTYLE);
+    auto* change = reinterpret_cast<STYLESTRUCT*>(lParam);
+    told.emplace_back(msg, *change);
+    if (msg == WM_STYLECHANGING) change->styleNew |= WS_EX_TOOLWINDOW;
+    return false;
+  };
+  EXPECT_EQ(SetWindowLongPtrA(top, GWL_EXSTYLE, WS_EX_CLIENTEDGE), 0);
+  g_hook = nullptr;
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].first, static_cast<UINT>(WM_STYLECHANGING));
+  EXPECT_EQ(told[0].second.styleOld, 0u);
+  EXPECT_EQ(told[0].second.styleNew, static_cast<DWORD>(WS_EX_CLIENTEDGE));
+  EXPECT_EQ(told[1].first, static_cast<UINT>(WM_STYLECHANGED));
+  EXPECT_EQ(told[1].second.styleNew, static_cast<DWORD>(WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW));
+  EXPECT_EQ(GetWindowLongPtrA(top, GWL_EXSTYLE), WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW);
+
   // A dialog keeps the program's pointer at DWLP_USER, beside its procedure and message result.
   struct Dlg {
     static INT_PTR CALLBACK Proc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
