@@ -548,6 +548,54 @@ TEST_F(ConformanceTest, TabGoesThroughTheTabStopsInOrder) {
   DestroyWindow(dialog);
 }
 
+// Characters typed into an edit control (WM_CHAR), as its styles take them.
+TEST_F(ConformanceTest, TypingIntoAnEdit) {
+  HWND parent = Create(WS_POPUP, 0, 0, 200, 100);
+  const struct {
+    const char* what;
+    DWORD style;
+    const char* text;
+    int selStart, selEnd;
+    std::vector<WPARAM> keys;
+    const char* result;
+  } cases[] = {
+      {"at the caret", 0, "Tank", 4, 4, {'s'}, "Tanks"},
+      {"over the selection", 0, "Tank", 0, 4, {'V', 'x'}, "Vx"},
+      {"Backspace takes the character before the caret", 0, "Tank", 2, 2, {VK_BACK}, "Tnk"},
+      {"Backspace takes the selection", 0, "Tank", 1, 3, {VK_BACK}, "Tk"},
+      {"Backspace at the start does nothing", 0, "Tank", 0, 0, {VK_BACK}, "Tank"},
+      {"digits only", ES_NUMBER, "", 0, 0, {'1', 'a', '2'}, "12"},
+      {"upper case", ES_UPPERCASE, "", 0, 0, {'k', '-', '1', 0xE4}, "K-1\xC4"},
+      {"lower case", ES_LOWERCASE, "", 0, 0, {'K', 'M'}, "km"},
+      {"read-only takes nothing", ES_READONLY, "Tank", 4, 4, {'s', VK_BACK}, "Tank"},
+      {"a single line takes no line break or tab", 0, "a", 1, 1, {'\r', '\t', 0x1B}, "a"},
+      {"several lines take both", ES_MULTILINE, "a", 1, 1, {'\r', '\t'}, "a\r\n\t"},
+      {"the text limit holds", 0, "", 0, 0, {'1', '2', '3', '4', '5', '6'}, "12345"},
+  };
+  for (const auto& c : cases) {
+    HWND edit = CreateWindowExA(0, "Edit", c.text, WS_CHILD | c.style, 0, 0, 100, 20, parent, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(edit, nullptr) << c.what;
+    if (std::string(c.what) == "the text limit holds") SendMessageA(edit, EM_LIMITTEXT, 5, 0);
+    SendMessageA(edit, EM_SETSEL, c.selStart, c.selEnd);
+    for (WPARAM key : c.keys) SendMessageA(edit, WM_CHAR, key, 0);
+    char text[32];
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, c.result) << c.what;
+    DestroyWindow(edit);
+  }
+  // A key pressed goes through the queue: translated into a character and dispatched to the edit.
+  HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 100, 20, parent, nullptr, nullptr, nullptr);
+  MSG key{edit, WM_KEYDOWN, 'K', 0, 0, {0, 0}};
+  TranslateMessage(&key);
+  DispatchMessageA(&key);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  char text[8];
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "k");
+}
+
 TEST_F(ConformanceTest, DialogUnitsToPixels) {
   // The console's fixed base units: 6 x 13 for an 8-point font, 8 x 16 for the system font.
   HWND named = CreateDialogParamA(Fixture(), MAKEINTRESOURCEA(IDD_NAME), nullptr, &QuietDialog, 0);
