@@ -18,7 +18,7 @@
 
 // The configurator's layout (OK, a hosted control of a registered class, Cancel, a label with
 // IDC_STATIC, an edit), resizable.
-#define IDD_HOSTED 2003
+#define IDD_HOSTED 2010
 #define IDC_HOSTED 1101
 #define IDC_HOSTED_CODE 1102
 
