@@ -123,6 +123,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   }
   Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(client.cx, client.cy));
   Send(hwnd, WM_MOVE, 0, MAKELONG(origin.x, origin.y));
+  NotifyParents(hwnd, WM_CREATE);
   if (show && Alive(hwnd)) ShowWindow(hwnd, showCommand);
   return Alive(hwnd) ? hwnd : nullptr;
 }

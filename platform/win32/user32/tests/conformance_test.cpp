@@ -210,6 +210,51 @@ TEST_F(ConformanceTest, DefaultPlacement) {
   }
 }
 
+// A child's making and going are told to its parent and the parent's parents (WM_PARENTNOTIFY),
+// up to a window with WS_EX_NOPARENTNOTIFY.
+TEST_F(ConformanceTest, ParentsHearOfTheirChildren) {
+  const struct {
+    const char* what;
+    DWORD middleEx, childEx;
+    bool middleHears, topHears;
+  } cases[] = {
+      {"every parent up to the top", 0, 0, true, true},
+      {"a child that tells nobody", 0, WS_EX_NOPARENTNOTIFY, false, false},
+      {"a parent that passes nothing up", WS_EX_NOPARENTNOTIFY, 0, true, false},
+  };
+  for (const auto& c : cases) {
+    HWND top = Create(WS_POPUP, 0, 0, 100, 100);
+    HWND middle = CreateWindowExA(c.middleEx, kClass, "", WS_CHILD, 0, 0, 50, 50, top, nullptr, nullptr, nullptr);
+    std::vector<std::pair<HWND, WPARAM>> heard;
+    std::vector<HWND> about;  // the child each WM_PARENTNOTIFY names
+    HWND child = nullptr;
+    g_hook = [&heard, &about, &child](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&) {
+      if (msg == WM_PARENTNOTIFY) {
+        heard.emplace_back(hwnd, wParam);
+        about.push_back(reinterpret_cast<HWND>(lParam));
+      }
+      if (msg == WM_DESTROY && hwnd == child) heard.emplace_back(hwnd, 0);  // the child's own WM_DESTROY
+      return false;
+    };
+    child = CreateWindowExA(c.childEx, kClass, "", WS_CHILD, 0, 0, 5, 5, middle, reinterpret_cast<HMENU>(77),
+                            nullptr, nullptr);
+    std::vector<std::pair<HWND, WPARAM>> made;
+    if (c.middleHears) made.emplace_back(middle, MAKEWPARAM(WM_CREATE, 77));
+    if (c.topHears) made.emplace_back(top, MAKEWPARAM(WM_CREATE, 77));
+    EXPECT_EQ(heard, made) << c.what;
+    heard.clear();
+    DestroyWindow(child);
+    std::vector<std::pair<HWND, WPARAM>> gone;
+    if (c.middleHears) gone.emplace_back(middle, MAKEWPARAM(WM_DESTROY, 77));
+    if (c.topHears) gone.emplace_back(top, MAKEWPARAM(WM_DESTROY, 77));
+    gone.emplace_back(child, 0);  // before the child itself is destroyed
+    EXPECT_EQ(heard, gone) << c.what;
+    for (HWND named : about) EXPECT_EQ(named, child) << c.what;
+    g_hook = nullptr;
+    DestroyWindow(top);
+  }
+}
+
 // --- GetWindowLongPtrA, SetWindowLongPtrA -----------------------------------------------------
 
 TEST_F(ConformanceTest, WindowData) {
