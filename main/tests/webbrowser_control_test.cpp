@@ -11,26 +11,16 @@
 #include <oleidl.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <win32personality.h>
 
 #include "configurator/WebBrowserControl.h"
-#include "fakebrowser/FakeBrowser.h"
+#include "fakebrowser/FakeBrowserModule.h"
 
 namespace {
-
-const char kClassKey[] = "Software\\Classes\\CLSID\\{8856F961-340A-11D0-A96B-00C04FD705A2}";
-
-void RegisterBrowserModule(const std::string& unixPath) {
-  HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kClassKey) + "\\InprocServer32").c_str(), 0,
-                                           nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
-  const std::string path = win32p::ToWindowsPath(unixPath);
-  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), static_cast<DWORD>(path.size() + 1));
-  RegCloseKey(key);
-}
 
 std::u16string Wide(const OLECHAR* text) {
   std::u16string out;
@@ -42,14 +32,9 @@ class BrowserControl : public ::testing::Test {
  public:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    module = LoadLibraryA(win32p::ToWindowsPath(FAKE_BROWSER_MODULE).c_str());
-    ASSERT_NE(nullptr, module);
-    auto control = reinterpret_cast<FakeBrowserControlFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module, "FakeBrowserControl")));
-    ASSERT_NE(nullptr, control);
-    fake = control();
-    fake->Reset();
-    RegisterBrowserModule(FAKE_BROWSER_MODULE);
+    browser.reset(new FakeBrowserModule);
+    fake = browser->state;
+    ASSERT_NE(nullptr, fake);
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = kBrowserControlClassStyles;
@@ -70,7 +55,7 @@ class BrowserControl : public ::testing::Test {
       EXPECT_EQ(0, fake->objects) << "a browser outlived its test";
     }
     OleUninitialize();
-    if (module != nullptr) FreeLibrary(module);
+    browser.reset();
   }
 
   LONG_PTR UserData() const { return GetWindowLongPtrA(window, GWLP_USERDATA); }
@@ -94,7 +79,7 @@ class BrowserControl : public ::testing::Test {
     return messages;
   }
 
-  HMODULE module = nullptr;
+  std::unique_ptr<FakeBrowserModule> browser;
   FakeBrowserState* fake = nullptr;
   HWND window = nullptr;
 };
@@ -122,7 +107,7 @@ TEST_F(BrowserControl, FailedAttachmentsLeaveNoBrowserBehind) {
     int expected;
     std::vector<std::string> calls;
   } cases[] = {
-      {"not registered", [](BrowserControl&) { RegDeleteTreeA(HKEY_CURRENT_USER, kClassKey); }, -2, {}},
+      {"not registered", [](BrowserControl&) { RegDeleteTreeA(HKEY_CURRENT_USER, kBrowserClassKey); }, -2, {}},
       {"module missing",
        [](BrowserControl&) { RegisterBrowserModule(std::string(FAKE_BROWSER_MODULE) + ".missing"); }, -2, {}},
       {"no IOleObject", [](BrowserControl& t) { t.fake->answersOleObject = false; }, -3, {}},
@@ -167,7 +152,7 @@ TEST_F(BrowserControl, NavigatesWithTheAddressAloneAndResizesInPlace) {
   Embed();
   const OLECHAR address[] = {'h', 't', 't', 'p', ':', '/', '/', 'h', '/', 0x00E4, '?', 'a', '=', '1', 0};
   EXPECT_EQ(0, NavigateBrowser(window, address));
-  EXPECT_EQ(u"http://h/\u00e4?a=1", fake->navigated);
+  EXPECT_EQ(std::vector<std::u16string>{u"http://h/\u00e4?a=1"}, fake->navigated);
   EXPECT_TRUE(fake->navigateExtrasNull) << "no flags, target, post data or headers";
   EXPECT_EQ(-6, NavigateBrowser(window, nullptr));
   ResizeBrowser(window, 640, 480);

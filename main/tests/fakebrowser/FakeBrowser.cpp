@@ -208,7 +208,7 @@ class Browser final : public IWebBrowser2, public IOleObject, public IOleInPlace
   }
   STDMETHODIMP Navigate2(VARIANT* url, VARIANT* flags, VARIANT* target, VARIANT* post, VARIANT* headers) override {
     gState.calls.push_back("Navigate2");
-    gState.navigated = url != nullptr && url->vt == VT_BSTR ? Wide(url->bstrVal) : u"(not a string)";
+    gState.navigated.push_back(url != nullptr && url->vt == VT_BSTR ? Wide(url->bstrVal) : u"(not a string)");
     gState.navigateExtrasNull = flags == nullptr && target == nullptr && post == nullptr && headers == nullptr;
     return S_OK;
   }

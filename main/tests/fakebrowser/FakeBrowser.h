@@ -30,7 +30,7 @@ struct FakeBrowserState {
   LONG left = -1, top = -1, width = -1, height = -1;
   RECT objectRect{0, 0, 0, 0};
   RECT clipRect{0, 0, 0, 0};
-  std::u16string navigated;  // the address of the last Navigate2 (a VT_BSTR)
+  std::vector<std::u16string> navigated;  // the addresses of Navigate2 (VT_BSTR), in order
   bool navigateExtrasNull = false;
 
   // Back to the defaults; the counts of live objects stay.
