@@ -427,6 +427,20 @@ TEST_F(DialogRun, OpensTheWaitingPageThenTheConfiguratorAndProposesAFreeCode) {
   EXPECT_NE(std::string::npos, printed.find("[" + kVersionedTitle + "]")) << printed;
   EXPECT_NE(std::string::npos, printed.find("1102 edit \"VORN2\"")) << printed;
   ExpectDetachedAndGone();
+
+  // The control window's class, as the browser met it.
+  EXPECT_EQ("OWebBrowserControl", fake->parentClass);
+  ASSERT_TRUE(fake->parentClassFound);
+  const WNDCLASSEXA& c = fake->parentClassInfo;
+  EXPECT_EQ(0x200Bu, c.style);
+  EXPECT_EQ(reinterpret_cast<void*>(&DefWindowProcA), reinterpret_cast<void*>(c.lpfnWndProc));
+  EXPECT_EQ(0, c.cbClsExtra);
+  EXPECT_EQ(0, c.cbWndExtra);
+  EXPECT_EQ(module, c.hInstance);
+  EXPECT_EQ(nullptr, c.hIcon);
+  EXPECT_EQ(nullptr, c.hCursor);
+  EXPECT_EQ(nullptr, c.lpszMenuName);
+  EXPECT_EQ(GetStockObject(WHITE_BRUSH), reinterpret_cast<HGDIOBJ>(c.hbrBackground));
 }
 
 // A stored code that cannot be read is reported and leaves the field to the person.

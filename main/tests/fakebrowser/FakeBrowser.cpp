@@ -225,6 +225,13 @@ class Browser final : public IWebBrowser2, public IOleObject, public IOleInPlace
     gState.doVerbMessage = message != nullptr;
     gState.doVerbSite = activeSite;
     gState.doVerbParent = parent;
+    char name[64] = "";
+    GetClassNameA(parent, name, sizeof name);
+    gState.parentClass = name;
+    gState.parentClassInfo.cbSize = sizeof gState.parentClassInfo;
+    gState.parentClassFound =
+        GetClassInfoExA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE)), name,
+                        &gState.parentClassInfo) != FALSE;
     if (rect != nullptr) gState.doVerbRect = *rect;
     return gState.doVerb;
   }

@@ -5,6 +5,7 @@
 
 #include <exdisp.h>
 #include <oleidl.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct FakeBrowserState {
   HWND doVerbParent = nullptr;
   IOleClientSite* doVerbSite = nullptr;
   bool doVerbMessage = false;
+  std::string parentClass;        // the class of DoVerb's parent window, as it was then
+  bool parentClassFound = false;  // GetClassInfoExA with the window's instance found it
+  WNDCLASSEXA parentClassInfo{};
   LONG left = -1, top = -1, width = -1, height = -1;
   RECT objectRect{0, 0, 0, 0};
   RECT clipRect{0, 0, 0, 0};
