@@ -272,6 +272,7 @@ TEST_F(DialogWindow, InitialisesWithTitleIconsAndAnEmptyBrowserWithoutASession) 
     EXPECT_GT(opaque, argb.size() / 4) << "an image, not an empty icon";
   }
   EXPECT_EQ(1, fake->objects) << "the browser is attached";
+  EXPECT_EQ(GetDlgItem(dialog, IDOK), GetFocus());
   EXPECT_TRUE(fake->navigated.empty()) << "no session: no page";
   char code[20] = "x";
   GetDlgItemTextA(dialog, 1102, code, sizeof code);
@@ -414,7 +415,11 @@ class DialogRun : public DialogFixture {
 
 TEST_F(DialogRun, OpensTheWaitingPageThenTheConfiguratorAndProposesAFreeCode) {
   SetCodes("hOtherComponentType", {"VORN1"});
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  SetCursor(arrow);
   EXPECT_EQ(-1, Run({"show", "escape"}));
+  EXPECT_EQ(LoadCursorA(nullptr, IDC_WAIT), fake->cursorAtDoVerb) << "the browser is attached under the wait cursor";
+  EXPECT_EQ(arrow, GetCursor());
   const std::vector<std::string> calls{"SetClientSite", "DoVerb -5", "put_Left 0", "put_Top 0"};
   ASSERT_GE(fake->calls.size(), calls.size());
   EXPECT_EQ(calls, std::vector<std::string>(fake->calls.begin(), fake->calls.begin() + 4));

@@ -225,6 +225,7 @@ class Browser final : public IWebBrowser2, public IOleObject, public IOleInPlace
     gState.doVerbMessage = message != nullptr;
     gState.doVerbSite = activeSite;
     gState.doVerbParent = parent;
+    gState.cursorAtDoVerb = GetCursor();
     char name[64] = "";
     GetClassNameA(parent, name, sizeof name);
     gState.parentClass = name;

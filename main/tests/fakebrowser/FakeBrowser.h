@@ -31,6 +31,7 @@ struct FakeBrowserState {
   std::string parentClass;        // the class of DoVerb's parent window, as it was then
   bool parentClassFound = false;  // GetClassInfoExA with the window's instance found it
   WNDCLASSEXA parentClassInfo{};
+  HCURSOR cursorAtDoVerb = nullptr;
   LONG left = -1, top = -1, width = -1, height = -1;
   RECT objectRect{0, 0, 0, 0};
   RECT clipRect{0, 0, 0, 0};
