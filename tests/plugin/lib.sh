@@ -13,6 +13,17 @@ transcript="$work/transcript.txt"
 # shellcheck source=../support/transcript_checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/transcript_checks.sh"
 
+# The leak checker's options for a run (the sanitizer tests set LSAN_OPTIONS): with the page engine
+# (display=1) without the thread-local storage, which the checker cannot read there, and with the
+# suppressions that this asks for (cmake/lsan-page-engine.supp says why).
+page_engine_lsan_options() {
+  if [ -n "${LSAN_OPTIONS:-}" ] && [ "${display:-0}" = 1 ]; then
+    echo "suppressions=${VORN_SOURCE_DIR}/cmake/lsan-page-engine.supp:use_tls=0"
+  else
+    echo "${LSAN_OPTIONS:-}"
+  fi
+}
+
 # [want=STATUS] [display=1] run_cad SCRIPT_TEXT [cadhost arguments...]: cadhost must exit with
 # STATUS (default 0). With display=1 it runs under a virtual display of its own, which the web
 # browser's page engine needs.
@@ -22,8 +33,8 @@ run_cad() {
   printf '%s\n' "$script" > "$work/run.scr"
   local runner=()
   if [ "${display:-0}" = 1 ]; then runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"); fi
-  "${runner[@]}" "$cadhost" "$@" --script "$work/run.scr" --transcript "$transcript" </dev/null \
-    >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
+  LSAN_OPTIONS="$(page_engine_lsan_options)" "${runner[@]}" "$cadhost" "$@" --script "$work/run.scr" \
+    --transcript "$transcript" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
   if [ "$status" -ne "${want:-0}" ]; then
     echo "cadhost exited with $status, not ${want:-0}"; cat "$work/stderr.txt"; failures=$((failures + 1))
   fi
