@@ -49,6 +49,14 @@ struct AcDbObject::Impl {
   DxfGroups head;
   DxfGroups entityExtras;
   DxfGroups classExtras;
+  // A centre in the entity's own plane as the file held it, with the world centre and normal it
+  // was read as: written back as it stood while the entity keeps both, so that going through the
+  // world's axes and back does not move it by a rounding at each save.
+  struct PlanePoint {
+    bool kept = false;
+    AcGePoint3d own, world;
+    AcGeVector3d normal;
+  } planeCentre;
 };
 
 struct DxfHeaderVar {
@@ -171,6 +179,15 @@ bool ApiPathToUnix(const std::u16string& path, std::string& unixPath);
 bool DxfIsUtf8(const AcDbDatabase* db);
 std::u16string DxfDecode(const std::string& raw, bool utf8);
 std::string DxfEncode(const std::u16string& text, bool utf8);
+
+// The plane of an entity in a DXF file (dxfocs.cpp): the axes that its normal gives by the
+// arbitrary-axis rule, and points between those axes and the world's. False for a zero or
+// unbounded normal, or a point that does not convert to finite figures.
+bool OcsAxes(const AcGeVector3d& normal, AcGeVector3d& x, AcGeVector3d& y, AcGeVector3d& z);
+bool OcsToWcs(const AcGePoint3d& p, const AcGeVector3d& normal, AcGePoint3d& world);
+bool WcsToOcs(const AcGePoint3d& p, const AcGeVector3d& normal, AcGePoint3d& own);
+// The normal of the world's XY plane (in any length), whose axes are the world's.
+bool IsWorldPlane(const AcGeVector3d& normal);
 
 // The DXF reader (dxfreader.cpp): reads the file's bytes into the empty database. False with a
 // sentence ("line 12: ...") in error.

@@ -112,7 +112,10 @@ bool Tokenize(const std::string& bytes, DxfGroups& groups, bool& sawEof, int& la
     size_t end = bytes.find('\n', pos);
     if (end == std::string::npos) end = bytes.size();
     text.assign(bytes, pos, end - pos);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
+    // Every carriage return before the line feed belongs to the line end: a file converted to
+    // CR LF twice ends its lines with CR CR LF, and a value cannot end in a CR that the writer
+    // could write back (it would read as part of the line end).
+    while (!text.empty() && text.back() == '\r') text.pop_back();
     pos = end + 1;
     ++line;
     return true;
@@ -289,6 +292,10 @@ bool Reader::Run(int lastLine, bool sawEof, std::string& error) {
       break;
     }
     const std::string name = Trim(g_[i + 1].value);
+    if (name.empty()) {
+      ok = Fail(g_[i + 1].line, "the section's name (group 2) is empty.");
+      break;
+    }
     size_t begin = i + 2, end = begin;
     while (end < n && !(g_[end].code == 0 && Trim(g_[end].value) == "ENDSEC")) ++end;
     if (end >= n) {
@@ -628,11 +635,32 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   head.assign(parts.head.begin(), parts.head.end());
   entityExtras.clear();
   classExtras.clear();
+  // The groups of a 102 block are the block's, whatever their codes: kept in place as they are.
+  bool inBlock = false;
+  auto inBraces = [&inBlock](const DxfGroup& g) {
+    if (!inBlock && !(g.code == 102 && Trim(g.value).compare(0, 1, "{") == 0)) return false;
+    inBlock = !(inBlock && g.code == 102 && Trim(g.value) == "}");
+    return true;
+  };
   bool markers = false;
-  for (const DxfGroup& g : parts.body)
+  for (const DxfGroup& g : parts.body) {
+    if (inBraces(g)) continue;
     if (g.code == 100 && Trim(g.value) == "AcDbEntity") markers = true;
+    if (g.code == 210) normal.x = Real(g);
+    if (g.code == 220) normal.y = Real(g);
+    if (g.code == 230) normal.z = Real(g);
+  }
+  // A text, block reference or polyline in a plane of its own has its points in that plane's
+  // axes, which the database does not model for these types: it is kept as read rather than
+  // placed where its figures would be in the world's axes.
+  if ((type == "TEXT" || type == "INSERT" || type == "LWPOLYLINE") && !arxi::IsWorldPlane(normal))
+    return false;
   enum { kHead, kEntity, kClass } part = kHead;
   for (const DxfGroup& g : parts.body) {
+    if (inBraces(g)) {
+      (!markers ? classExtras : part == kHead ? head : part == kEntity ? entityExtras : classExtras).push_back(g);
+      continue;
+    }
     if (g.code == 100) {
       std::string v = Trim(g.value);
       if (part == kHead && v == "AcDbEntity") {
@@ -665,9 +693,7 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
     else if (type == "LINE" && g.code == 21) p11.y = Real(g);
     else if (type == "LINE" && g.code == 31) p11.z = Real(g);
     else if ((type == "CIRCLE" || type == "TEXT") && g.code == 40) r40 = Real(g);
-    else if (type == "CIRCLE" && g.code == 210) normal.x = Real(g);
-    else if (type == "CIRCLE" && g.code == 220) normal.y = Real(g);
-    else if (type == "CIRCLE" && g.code == 230) normal.z = Real(g);
+    else if (type == "CIRCLE" && (g.code == 210 || g.code == 220 || g.code == 230)) {}
     else if ((type == "TEXT" || type == "INSERT") && g.code == 50) r50 = Real(g);
     else if (type == "TEXT" && g.code == 1) text = Decode(g);
     else if (type == "INSERT" && g.code == 2) text = Decode(g);
@@ -683,10 +709,15 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   if (type == "LINE") {
     entity = new AcDbLine(p10, p11);
   } else if (type == "CIRCLE") {
+    // The file gives the centre in the circle's own plane, the database holds it in the world.
+    AcGePoint3d centre = p10;
+    if (!arxi::IsWorldPlane(normal) && !arxi::OcsToWcs(p10, normal, centre)) return false;
     AcDbCircle* circle = new AcDbCircle;
     entity = circle;
-    if (circle->setCenter(p10) || circle->setRadius(r40) || circle->setNormal(normal))
+    if (circle->setCenter(centre) || circle->setRadius(r40) || circle->setNormal(normal))
       es = Acad::eInvalidInput;
+    else if (!arxi::IsWorldPlane(normal))
+      ArxDb::Data(circle).planeCentre = {true, p10, centre, normal};
   } else if (type == "POINT") {
     entity = new AcDbPoint(p10);
   } else if (type == "TEXT") {

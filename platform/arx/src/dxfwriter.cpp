@@ -7,6 +7,11 @@
 
 namespace {
 
+std::string Trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t");
+  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
 template <class T>
 T* ObjectOf(AcDbObjectId id) {
   AcDbStub* stub = ArxDb::Stub(id);
@@ -103,13 +108,16 @@ class Writer {
     Hex(5, object->handle());
     const DxfGroups& head = ArxDb::Data(object).head;
     DxfGroups rest;
+    // A 102 block opens with a value that starts with { and ends at 102 }, as the reader has it.
     bool inBraces = false;
     for (const DxfGroup& g : head) {
-      if (g.code == 102) {
-        inBraces = g.value.find('{') != std::string::npos;
+      const std::string value = g.code == 102 ? Trimmed(g.value) : std::string();
+      if (inBraces) {
         Group(g.code, g.value);
-      } else if (inBraces) {
+        inBraces = value != "}";
+      } else if (g.code == 102) {
         Group(g.code, g.value);
+        inBraces = value.compare(0, 1, "{") == 0;
       } else {
         rest.push_back(g);
       }
@@ -239,9 +247,18 @@ class Writer {
       Point(10, line->startPoint());
       Point(11, line->endPoint());
     } else if (AcDbCircle* circle = AcDbCircle::cast(e)) {
-      Point(10, circle->center());
+      // The file holds the centre in the circle's own plane: as read while the circle keeps the
+      // centre and normal it was read with, else from the world centre.
+      const AcGeVector3d n = circle->normal();
+      const AcGePoint3d c = circle->center();
+      const ArxDb::ObjectData::PlanePoint& kept = d.planeCentre;
+      AcGePoint3d own = c;
+      if (kept.kept && kept.world == c && kept.normal == n)
+        own = kept.own;
+      else if (AcGePoint3d converted; !arxi::IsWorldPlane(n) && arxi::WcsToOcs(c, n, converted))
+        own = converted;
+      Point(10, own);
       Real(40, circle->radius());
-      AcGeVector3d n = circle->normal();
       if (n != AcGeVector3d::kZAxis) Point(210, n.x, n.y, n.z);
     } else if (AcDbPoint* point = AcDbPoint::cast(e)) {
       Point(10, point->position());

@@ -74,6 +74,123 @@ TEST(Dxf, RoundTripKeepsEverythingAndIsStable) {
   EXPECT_EQ(text.size() - 8, text.rfind("  0\nEOF\n"));
 }
 
+TEST(Dxf, CarriageReturnsBeforeTheLineFeedEndTheLine) {
+  TempFolder tmp;
+  const std::string lf = SampleDrawing();
+  auto plain = ReadFile(tmp.Write("lf.dxf", lf));
+  for (const char* end : {"\r\n", "\r\r\n"}) {
+    std::string text;
+    for (char c : lf) text += c == '\n' ? std::string(end) : std::string(1, c);
+    Acad::ErrorStatus es;
+    auto db = ReadFile(tmp.Write("crlf.dxf", text), &es);
+    ASSERT_EQ(Acad::eOk, es);
+    EXPECT_EQ(DescribeModelSpace(plain.get()), DescribeModelSpace(db.get()));
+    EXPECT_EQ(ProjectName(plain.get()), ProjectName(db.get()));
+  }
+}
+
+// A circle's centre in the file is in the axes of its own plane (the arbitrary-axis rule); the
+// database holds it in the world's. Centre (1,2,3) in the plane of each normal:
+struct PlaneCase {
+  const char* name;
+  const char* normal;  // groups 210/220/230
+  AcGeVector3d n;      // the same, of length 1
+  AcGePoint3d world;
+};
+
+class CircleInAPlane : public ::testing::TestWithParam<PlaneCase> {};
+
+TEST_P(CircleInAPlane, CentreIsReadIntoTheWorldAndWrittenBackInItsPlane) {
+  const PlaneCase& c = GetParam();
+  TempFolder tmp;
+  const std::string circle = std::string("0\nCIRCLE\n5\n2B\n100\nAcDbEntity\n8\n0\n100\nAcDbCircle\n") +
+                             "10\n1.0\n20\n2.0\n30\n3.0\n40\n0.5\n" + c.normal;
+  auto db = ReadFile(tmp.Write("plane.dxf", "0\nSECTION\n2\nENTITIES\n" + circle + "0\nENDSEC\n0\nEOF\n"));
+  EXPECT_EQ("AcDbCircle 2B 0 256 " + Describe(c.world) + " r0.5 []\n", DescribeModelSpace(db.get()));
+  const std::string out = tmp.path + "/out.dxf";
+  ASSERT_EQ(Acad::eOk, db->dxfOut(Wide(out).c_str()));
+  EXPECT_NE(std::string::npos, TempFolder::Read(out).find(" 10\n1.0\n 20\n2.0\n 30\n3.0\n 40\n0.5\n"));
+
+  // A circle made in the program, and the read one moved, are written in their plane's axes.
+  AcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(space, db->currentSpaceId(), AcDb::kForWrite));
+  AcDbObjectId id;
+  AcDbCircle* made = new AcDbCircle(c.world, c.n, 0.25);
+  ASSERT_EQ(Acad::eOk, space->appendAcDbEntity(id, made));
+  made->close();
+  AcDbBlockTableRecordIterator* it = nullptr;
+  space->newIterator(it);
+  AcDbEntity* first = nullptr;
+  ASSERT_EQ(Acad::eOk, it->getEntity(first, AcDb::kForWrite));
+  delete it;
+  AcDbCircle* moved = AcDbCircle::cast(first);
+  ASSERT_NE(nullptr, moved);
+  ASSERT_EQ(Acad::eOk, moved->setCenter(c.world + c.n * 4.0));  // 4 further along the normal
+  moved->close();
+  space->close();
+  ASSERT_EQ(Acad::eOk, db->dxfOut(Wide(out).c_str()));
+  const std::string text = TempFolder::Read(out);
+  EXPECT_NE(std::string::npos, text.find(" 10\n1.0\n 20\n2.0\n 30\n7.0\n 40\n0.5\n")) << text;
+  EXPECT_NE(std::string::npos, text.find(" 10\n1.0\n 20\n2.0\n 30\n3.0\n 40\n0.25\n")) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Normals, CircleInAPlane,
+    ::testing::Values(PlaneCase{"WorldZ", "", AcGeVector3d(0, 0, 1), AcGePoint3d(1, 2, 3)},
+                      PlaneCase{"WorldX", "210\n1\n220\n0\n230\n0\n", AcGeVector3d(1, 0, 0), AcGePoint3d(3, 1, 2)},
+                      PlaneCase{"WorldY", "210\n0\n220\n1\n230\n0\n", AcGeVector3d(0, 1, 0), AcGePoint3d(-1, 3, 2)},
+                      PlaneCase{"Below", "210\n0\n220\n0\n230\n-1\n", AcGeVector3d(0, 0, -1), AcGePoint3d(-1, 2, -3)}),
+    [](const ::testing::TestParamInfo<PlaneCase>& info) { return info.param.name; });
+
+TEST(Dxf, EntitiesInAPlaneTheDatabaseDoesNotModelAreKeptAsRead) {
+  TempFolder tmp;
+  const std::string plane = "210\n1\n220\n0\n230\n0\n";
+  auto db = ReadFile(tmp.Write("plane.dxf",
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nTEXT\n5\n2A\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nT\n" + plane +
+      "0\nLWPOLYLINE\n5\n2B\n100\nAcDbEntity\n8\n0\n100\nAcDbPolyline\n90\n2\n70\n0\n" + plane +
+      "10\n0\n20\n0\n10\n1\n20\n1\n"
+      "0\nINSERT\n5\n2C\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockReference\n2\nB\n10\n1\n20\n2\n30\n0\n" + plane +
+      "0\nTEXT\n5\n2D\n100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n1\n20\n2\n30\n0\n40\n1\n1\nT\n"
+      "210\n0\n220\n0\n230\n1\n"
+      "0\nENDSEC\n0\nEOF\n"));
+  EXPECT_EQ("AcDbProxyEntity 2A 0 256 TEXT []\nAcDbProxyEntity 2B 0 256 LWPOLYLINE []\n"
+            "AcDbProxyEntity 2C 0 256 INSERT []\nAcDbText 2D 0 256 (1,2,0) h1 T []\n",
+            DescribeModelSpace(db.get()));
+}
+
+// Files that once wrote out differently after a second reading.
+struct StableCase {
+  const char* name;
+  std::string entity;  // the groups after 0 LINE
+};
+
+class WrittenAgain : public ::testing::TestWithParam<StableCase> {};
+
+TEST_P(WrittenAgain, WritesTheSame) {
+  TempFolder tmp;
+  const std::string line = "100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n";
+  auto first = ReadFile(tmp.Write("in.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n" + GetParam().entity + line +
+                                                "0\nENDSEC\n0\nEOF\n"));
+  const std::string once = tmp.path + "/once.dxf", twice = tmp.path + "/twice.dxf";
+  ASSERT_EQ(Acad::eOk, first->dxfOut(Wide(once).c_str()));
+  Acad::ErrorStatus es;
+  auto second = ReadFile(once, &es);
+  ASSERT_EQ(Acad::eOk, es);
+  EXPECT_EQ(DescribeModelSpace(first.get()), DescribeModelSpace(second.get()));
+  ASSERT_EQ(Acad::eOk, second->dxfOut(Wide(twice).c_str()));
+  EXPECT_EQ(TempFolder::Read(once), TempFolder::Read(twice));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrittenAgain,
+    ::testing::Values(
+        // Groups of a 102 block are the block's, a subclass marker and a layer among them too.
+        StableCase{"MarkerInsideA102Block", "8\nPIPES\n102\n{X\n100\nAcDbEntity\n8\nINNER\n102\n}\n100\nAcDbEntity\n8\nPIPES\n"},
+        // A 102 value with a { that is not its first character opens no block.
+        StableCase{"BraceInsideA102Value", "330\n1FZZ\n102\n!{X\n330\n1F\n102\n}\n100\nAcDbEntity\n8\nPIPES\n"}),
+    [](const ::testing::TestParamInfo<StableCase>& info) { return info.param.name; });
+
 TEST(Dxf, NewObjectsGetHandlesFromTheSeedAndKeepThem) {
   TempFolder tmp;
   auto db = ReadFile(tmp.Write("plan.dxf", SampleDrawing()));
@@ -203,6 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"NoEof", Cut(kSample, "  0\nEOF"), "without 0 EOF"},
         BadFile{"SectionWithoutName", "0\nSECTION\n5\nENTITIES\n0\nENDSEC\n0\nEOF\n",
                 "line 3: the section's name (group 2) was expected"},
+        BadFile{"SectionNamedByCarriageReturns", "0\nSECTION\n2\n\r\r\n0\nENDSEC\n0\nEOF",
+                "line 3: the section's name (group 2) is empty"},
         BadFile{"NotANumber", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n0\nENDSEC\n0\nEOF\n",
                 "line 8: group 10 needs a number, but the line holds \"abc\""},
         BadFile{"NotAGroupCode", "0\nSECTION\n2\nENTITIES\n0\nLINE\nten\n1.0\n",
