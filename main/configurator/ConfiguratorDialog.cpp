@@ -73,7 +73,7 @@ void OnInitDialog(HWND dialog, ConfiguratorSettings* settings) {
       SetDlgItemTextA(dialog, IDC_VORNWEB_USERCODE, session->GenerateUserCode("hOtherComponentType").c_str());
     } catch (...) {
       // A stored user code that cannot be read leaves the field empty; the person types one.
-      ReportException("ConfiguratorDialogProc", "configurator\\ConfiguratorDialog", 0, "GenerateUserCode");
+      ReportException("ConfiguratorDialogProc", "configurator\\ConfiguratorDialog", __LINE__, "GenerateUserCode");
     }
     Navigate(dialog, ModuleFolder() + "\\please_wait.html");
     // The waiting page stays until the configurator's page arrives.
@@ -121,6 +121,11 @@ INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     case WM_CLOSE:
       PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      return FALSE;
+    case WM_DESTROY:
+      // A dialog destroyed from outside (its owner going away) ends too: no browser may outlive
+      // the control window. After OK or Cancel there is nothing left to detach.
+      UnembedBrowser(GetDlgItem(dialog, IDC_VORNWEB_BROWSER));
       return FALSE;
     case WM_COMMAND:
       if (wParam == IDOK) OnOk(dialog);
@@ -186,7 +191,7 @@ INT_PTR CALLBACK ConfiguratorDialogProc(HWND dialog, UINT message, WPARAM wParam
     return HandleMessage(dialog, message, wParam, lParam);
   } catch (...) {
     // Nothing may leave the dialog procedure into the dialog manager's loop.
-    ReportException("ConfiguratorDialogProc", "configurator\\ConfiguratorDialog", 0, "ConfiguratorDialogProc");
+    ReportException("ConfiguratorDialogProc", "configurator\\ConfiguratorDialog", __LINE__, "ConfiguratorDialogProc");
     return message == WM_INITDIALOG ? TRUE : FALSE;
   }
 }
