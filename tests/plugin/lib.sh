@@ -15,10 +15,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/transcript_checks.sh"
 
 # The leak checker's options for a run (the sanitizer tests set LSAN_OPTIONS): with the page engine
 # (display=1) without the thread-local storage, which the checker cannot read there, and with the
-# suppressions that this asks for (cmake/lsan-page-engine.supp says why).
+# suppressions that this asks for (tests/support/lsan_page_engine.supp says why).
 page_engine_lsan_options() {
   if [ -n "${LSAN_OPTIONS:-}" ] && [ "${display:-0}" = 1 ]; then
-    echo "suppressions=${VORN_SOURCE_DIR}/cmake/lsan-page-engine.supp:use_tls=0"
+    echo "suppressions=${VORN_SOURCE_DIR}/tests/support/lsan_page_engine.supp:use_tls=0"
   else
     echo "${LSAN_OPTIONS:-}"
   fi
