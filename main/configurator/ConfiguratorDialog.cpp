@@ -56,10 +56,11 @@ void OnInitDialog(HWND dialog, ConfiguratorSettings* settings) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(settings));
   WaitCursor wait(true, IDC_WAIT);
   HMODULE module = MainModule();
+  // Shared icons live as long as the module, so the dialog's runs do not each leave two behind.
   HANDLE small = LoadImageA(module, MAKEINTRESOURCEA(IDI_VORNWEB_SMALL), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                            GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR);
+                            GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED);
   HANDLE large = LoadImageA(module, MAKEINTRESOURCEA(IDI_VORNWEB_LARGE), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                            GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
+                            GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR | LR_SHARED);
   SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
   const std::string title = VersionedTitle();
