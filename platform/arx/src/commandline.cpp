@@ -22,6 +22,7 @@ struct CommandLine {
   arxp::LineReader script;
   arxp::LineReader terminal;
   bool terminalEcho = false;
+  std::function<void(const std::string&)> mirror;
   std::deque<QueuedLine> queue;  // queued text and the rest of a line after a space
   bool terminalAtLineStart = true;
   bool transcriptAtLineStart = true;
@@ -43,6 +44,7 @@ void Emit(CommandLine& s, const std::string& text, unsigned destinations) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
   }
+  if (s.mirror && (destinations & arxp::kTranscript)) s.mirror(utf8);
   bool atStart = utf8.back() == '\n';
   if (destinations & arxp::kTerminal) s.terminalAtLineStart = atStart;
   if (destinations & arxp::kTranscript) s.transcriptAtLineStart = atStart;
@@ -160,6 +162,19 @@ bool ReadAnswer(const std::u16string* prompt, std::u16string& answer, bool space
   return false;
 }
 
+bool InputIsScripted() {
+  CommandLine& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  // Piped input is not a person either.
+  return !s.queue.empty() || static_cast<bool>(s.script) || (s.terminal && s.terminalEcho);
+}
+
+void SetCommandLineMirror(std::function<void(const std::string&)> mirror) {
+  CommandLine& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.mirror = std::move(mirror);
+}
+
 void ResetCommandLine() {
   CommandLine& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
@@ -167,6 +182,7 @@ void ResetCommandLine() {
   s.script = nullptr;
   s.terminal = nullptr;
   s.terminalEcho = false;
+  s.mirror = nullptr;
   s.queue.clear();
   s.terminalAtLineStart = true;
   s.transcriptAtLineStart = true;

@@ -44,6 +44,9 @@ struct ConsoleHost {
   // the input, when a message box takes its Escape answer.
   bool (*readLine)(std::string& line, void* context);
   void* context;
+  // Whether the input comes from a script (a modal dialog then reads action lines) or from a
+  // person (the dialog waits for clicks). Null: from a script.
+  bool (*scripted)(void* context);
 };
 __attribute__((visibility("default"))) void SetConsoleHost(const ConsoleHost* host);
 

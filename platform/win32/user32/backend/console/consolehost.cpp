@@ -32,7 +32,7 @@ bool ReadStdinLine(std::string& line, void*) {
   return true;
 }
 
-constexpr ConsoleHost kDefaultHost = {&WriteStdout, &ReadStdinLine, nullptr};
+constexpr ConsoleHost kDefaultHost = {&WriteStdout, &ReadStdinLine, nullptr, nullptr};
 
 std::mutex g_hostMutex;
 ConsoleHost g_host = kDefaultHost;
