@@ -103,7 +103,9 @@ __attribute__((visibility("default"))) LineReader DrawingWindowReader();
 // The script read through the window: the window is kept drawn between its lines, and its lines
 // "window click X Y", "window wheel X Y in|out", "window pan DX DY", "window extents" and
 // "window close" do in the drawing what the mouse and the title bar's close button do (X, Y in
-// pixels from the drawing's top left corner).
+// pixels from the drawing's top left corner); "window where X,Y" says at which pixel the world
+// point X,Y shows; "window screenshot FILE.png" takes the windows at any prompt, as SCREENSHOT
+// does at "Command: " (also while a modal dialog reads its action lines).
 __attribute__((visibility("default"))) LineReader DrawingWindowScript(LineReader script);
 
 struct TransactionCounts {

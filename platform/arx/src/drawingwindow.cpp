@@ -70,9 +70,18 @@ void AppendHistory(DrawingWindow& w, const std::string& utf8) {
     gtk_text_buffer_insert(buffer, &at, lines.c_str(), static_cast<gint>(lines.size()));
     w.partial.erase(0, end + 1);
     gtk_text_buffer_get_end_iter(buffer, &at);
-    GtkTextMark* mark = gtk_text_buffer_get_mark(buffer, "end");
-    gtk_text_buffer_move_mark(buffer, mark, &at);
-    gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(w.history), mark);
+    gtk_text_buffer_move_mark(buffer, gtk_text_buffer_get_mark(buffer, "end"), &at);
+    // Once the new lines are laid out, the last one shows.
+    g_idle_add(
+        [](gpointer) -> gboolean {
+          if (g_window) {
+            GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(g_window->history));
+            gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(g_window->history),
+                                         gtk_text_buffer_get_mark(b, "end"), 0, FALSE, 0, 0);
+          }
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
   }
   gtk_label_set_text(GTK_LABEL(w.prompt), w.partial.c_str());
 }
@@ -312,8 +321,32 @@ bool WindowAction(DrawingWindow& w, const std::string& line, bool& answered, std
     Pan(w, a, b);
     return true;
   }
+  if (v == "where" && std::sscanf(line.c_str(), " window where %lf,%lf", &a, &b) == 2) {
+    EnsureView(w);
+    double px, py;
+    w.view.ToPixel(a, b, px, py);
+    char text[160];
+    std::snprintf(text, sizeof text, "The point %.10g,%.10g is at pixel %.0f %.0f of the drawing.\n", a, b,
+                  std::floor(px), std::floor(py));
+    arxp::Print(text);
+    return true;
+  }
   if (v == "extents") {
     ZoomToExtents(w);
+    return true;
+  }
+  if (v == "screenshot") {
+    const size_t at = line.find("screenshot") + 10;
+    const size_t begin = line.find_first_not_of(" \t", at);
+    std::string unixPath, why;
+    int windows = 0;
+    if (begin == std::string::npos || !arxi::PicturePath(arxi::FromUtf8(line.substr(begin)), unixPath))
+      arxp::Print("window screenshot needs the name of a PNG file.\n");
+    else if (arxi::WriteScreenshot(unixPath, windows, why))
+      arxp::Print("Screenshot of " + std::to_string(windows) + (windows == 1 ? " window" : " windows") +
+                  " written to " + line.substr(begin) + ".\n");
+    else
+      arxp::Print("Cannot take the screenshot " + line.substr(begin) + ": " + why + ".\n");
     return true;
   }
   if (v == "close") {
@@ -468,8 +501,7 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
     return false;
   }
   Pump();
-  // Every shown window of the process at its place on the screen, the main window first and
-  // the others (dialogs) over it.
+  // Every shown window of the process at its place on the screen.
   struct Shot {
     GtkWidget* widget;
     int x, y, width, height;
@@ -500,17 +532,26 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
     right = std::max(right, s.x + s.width);
     bottom = std::max(bottom, s.y + s.height);
   }
+  // What the screen shows there: the windows as drawn, each over the ones below it, whatever
+  // draws their content (a page engine's widget too).
+  // The frame clock paints what is pending within a few frames.
+  for (int i = 0; i < 6; ++i) {
+    Pump();
+    g_usleep(16000);
+  }
+  gdk_display_sync(gdk_display_get_default());
+  GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), left, top,
+                                                 right - left, bottom - top);
+  if (!pixels) {
+    error = "the screen cannot be read";
+    return false;
+  }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, right - left, bottom - top);
   cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+  gdk_cairo_set_source_pixbuf(cr, pixels, 0, 0);
   cairo_paint(cr);
-  for (const Shot& s : shots) {
-    cairo_save(cr);
-    cairo_translate(cr, s.x - left, s.y - top);
-    gtk_widget_draw(s.widget, cr);
-    cairo_restore(cr);
-  }
   cairo_destroy(cr);
+  g_object_unref(pixels);
   const cairo_status_t status = cairo_surface_write_to_png(surface, unixPath.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
