@@ -450,13 +450,12 @@ void CloseDrawingWindow() {
   if (!g_window) return;
   arxi::SetCommandLineMirror(nullptr);
   arxi::WindowPickScale() = 0;
-  if (g_window->top)
-    gtk_widget_destroy(g_window->top);
-  else
-    gtk_widget_destroy(g_window->content);
-  Pump();
-  delete g_window;
+  // Gone before its widgets go, so that nothing still queued for them finds it.
+  DrawingWindow* w = g_window;
   g_window = nullptr;
+  gtk_widget_destroy(w->top ? w->top : w->content);
+  Pump();
+  delete w;
 }
 
 LineReader DrawingWindowReader() {
