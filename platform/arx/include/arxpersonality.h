@@ -91,6 +91,11 @@ __attribute__((visibility("default"))) bool PlotDrawing(const std::string& path,
                                                         std::string* error = nullptr,
                                                         int width = 1920, int height = 1080);
 
+// Draws the current drawing at its extents onto a cairo context (a cairo_t*) over width x height
+// pixels, on white paper, as PNGOUT does; how many entities were drawn.
+__attribute__((visibility("default"))) size_t DrawCurrentDrawing(void* cairoContext, int width,
+                                                                 int height);
+
 // The gtk user interface: the main window shows the drawing of the current document above the
 // command line. Opens it (after Start and OpenDrawing); false with the reason in *error when no
 // display can be opened.

@@ -393,12 +393,17 @@ LayerLook LookOfLayer(AcDbDatabase* db, const std::u16string& name) {
   return look;
 }
 
+// Cairo's stroker costs more than linearly in the figures of one path, so paths are stroked in
+// pieces of this many figures.
+const size_t kStrokeBatch = 1024;
+
 void StrokeFigures(cairo_t* cr, const Figures& f, double width) {
   cairo_set_line_width(cr, width);
   const std::vector<double>& s = f.segments;
   for (size_t i = 0; i + 3 < s.size(); i += 4) {
     cairo_move_to(cr, s[i], s[i + 1]);
     cairo_line_to(cr, s[i + 2], s[i + 3]);
+    if ((i / 4 + 1) % kStrokeBatch == 0) cairo_stroke(cr);
   }
   for (const Figures::Curve& c : f.curves) {
     cairo_matrix_t saved, m;
@@ -411,6 +416,7 @@ void StrokeFigures(cairo_t* cr, const Figures& f, double width) {
     else
       cairo_arc_negative(cr, 0, 0, 1, c.start, c.start + c.sweep);
     cairo_set_matrix(cr, &saved);
+    if (&c != &f.curves.back() && (&c - f.curves.data() + 1) % kStrokeBatch == 0) cairo_stroke(cr);
   }
   cairo_stroke(cr);
   for (size_t i = 0; i + 1 < f.dots.size(); i += 2) {
@@ -595,7 +601,8 @@ DrawCounts DrawDrawing(cairo_t* cr, AcDbDatabase* db, const ViewFrame& view, Pap
     }
   }
 
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  // Points and lines without length are drawn as dots of their own, so the caps can be flat.
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   for (const auto& entry : byColour) {
     if (entry.second.Empty()) continue;

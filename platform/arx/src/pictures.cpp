@@ -18,6 +18,14 @@ bool PicturePath(const std::u16string& given, std::string& unixPath) {
 
 namespace arxp {
 
+size_t DrawCurrentDrawing(void* cairoContext, int width, int height) {
+  AcApDocument* doc = curDoc();
+  AcDbDatabase* db = doc ? doc->database() : nullptr;
+  if (!db || !cairoContext) return 0;
+  const arxi::ViewFrame view = arxi::ExtentsView(arxi::DrawingExtents(db), width, height);
+  return arxi::DrawDrawing(static_cast<cairo_t*>(cairoContext), db, view, arxi::Paper::kWhite, {}).drawn;
+}
+
 bool PlotDrawing(const std::string& path, std::string* error, int width, int height) {
   AcApDocument* doc = curDoc();
   std::string unixPath, why;
