@@ -138,7 +138,7 @@ class Painter {
     const bool circular = std::fabs(r - std::hypot(pvx, pvy)) < 1e-9 * r &&
                           std::fabs(pux * pvx + puy * pvy) < 1e-9 * r * r;
     if (reach >= 1e4 && circular) {
-      if (!VisibleRange(pcx, pcy, r, pux, puy, det, from, span)) return;
+      if (!VisibleRange(pcx, pcy, pux, puy, det, from, span)) return;
     }
     const double step = reach >= 1e4 ? std::sqrt(1.0 / reach) : kPi / 64;
     const int n = std::min(20000, std::max(8, static_cast<int>(std::ceil(std::fabs(span) / step))));
@@ -170,9 +170,9 @@ class Painter {
   }
 
  private:
-  // The parameter range of a circle (centre and radius in pixels, far larger than the picture)
+  // The parameter range of a circle (centre and axes in pixels, far larger than the picture)
   // whose points can fall in the picture, within [from, from + span].
-  bool VisibleRange(double cx, double cy, double r, double ux, double uy, double det, double& from,
+  bool VisibleRange(double cx, double cy, double ux, double uy, double det, double& from,
                     double& span) {
     const double corners[4][2] = {{left_, top_}, {right_, top_}, {right_, bottom_}, {left_, bottom_}};
     const double middle = std::atan2((top_ + bottom_) / 2 - cy, (left_ + right_) / 2 - cx);
@@ -192,14 +192,20 @@ class Painter {
     const double sign = det > 0 ? 1 : -1;
     double t0 = sign * (middle + low - base), t1 = sign * (middle + high - base);
     if (t0 > t1) std::swap(t0, t1);
-    // Into the arc's own range.
+    // A whole circle: all that can be seen. An arc: the turn of the seen range that overlaps it
+    // most (the seen range spans less than half a turn).
     const double lo = std::min(from, from + span), hi = std::max(from, from + span);
-    while (t1 < lo) t0 += 2 * kPi, t1 += 2 * kPi;
-    while (t0 > hi) t0 -= 2 * kPi, t1 -= 2 * kPi;
-    t0 = std::max(t0, lo);
-    t1 = std::min(t1, hi);
-    if (t0 >= t1) return false;
-    (void)r;
+    if (hi - lo < 2 * kPi) {
+      const double turn = std::floor(((lo + hi) / 2 - (t0 + t1) / 2) / (2 * kPi) + 0.5) * 2 * kPi;
+      double best = 0, bestFrom = 0, bestTo = 0;
+      for (int k = -1; k <= 1; ++k) {
+        const double a = std::max(t0 + turn + k * 2 * kPi, lo), b = std::min(t1 + turn + k * 2 * kPi, hi);
+        if (b - a > best) best = b - a, bestFrom = a, bestTo = b;
+      }
+      if (!(best > 0)) return false;
+      t0 = bestFrom;
+      t1 = bestTo;
+    }
     from = t0;
     span = t1 - t0;
     return true;

@@ -35,6 +35,7 @@ struct DrawingWindow {
   double panX = 0, panY = 0;
   bool pointerIn = false;
   double pointerX = 0, pointerY = 0;
+  gint64 lastScriptDraw = 0;
 };
 
 DrawingWindow* g_window = nullptr;
@@ -467,7 +468,13 @@ LineReader DrawingWindowScript(LineReader script) {
     for (;;) {
       DrawingWindow* w = g_window;
       if (w) {
-        gtk_widget_queue_draw(w->area);
+        // The drawing is brought up to date a few times a second, not for every line of a long
+        // script on a large drawing.
+        const gint64 now = g_get_monotonic_time();
+        if (now - w->lastScriptDraw > 200000) {
+          w->lastScriptDraw = now;
+          gtk_widget_queue_draw(w->area);
+        }
         Pump();
         if (w->closed) return false;
       }
@@ -533,6 +540,7 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
   }
   // What the screen shows there: the windows as drawn, each over the ones below it, whatever
   // draws their content (a page engine's widget too).
+  gtk_widget_queue_draw(g_window->area);
   // The frame clock paints what is pending within a few frames.
   for (int i = 0; i < 6; ++i) {
     Pump();
