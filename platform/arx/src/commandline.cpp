@@ -23,6 +23,9 @@ struct CommandLine {
   arxp::LineReader terminal;
   bool terminalEcho = false;
   std::function<void(const std::string&)> mirror;
+  // A line read from the script ahead of its prompt, to know whether the script has more.
+  bool haveScriptAhead = false;
+  std::string scriptAhead;
   std::deque<QueuedLine> queue;  // queued text and the rest of a line after a space
   bool terminalAtLineStart = true;
   bool transcriptAtLineStart = true;
@@ -124,6 +127,10 @@ bool ReadAnswer(const std::u16string* prompt, std::u16string& answer, bool space
     echo = s.queue.front().echo;
     s.queue.pop_front();
     have = true;
+  } else if (s.haveScriptAhead) {
+    answer = FromUtf8(s.scriptAhead);
+    s.haveScriptAhead = false;
+    have = true;
   } else if (s.script) {
     std::string line;
     if (s.script(line)) {
@@ -165,8 +172,16 @@ bool ReadAnswer(const std::u16string* prompt, std::u16string& answer, bool space
 bool InputIsScripted() {
   CommandLine& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  if (!s.queue.empty() || s.haveScriptAhead) return true;
+  // Whether the script has another line is known only by reading it.
+  if (s.script) {
+    if (s.script(s.scriptAhead))
+      s.haveScriptAhead = true;
+    else
+      s.script = nullptr;
+  }
   // Piped input is not a person either.
-  return !s.queue.empty() || static_cast<bool>(s.script) || (s.terminal && s.terminalEcho);
+  return s.haveScriptAhead || (s.terminal && s.terminalEcho);
 }
 
 void SetCommandLineMirror(std::function<void(const std::string&)> mirror) {
@@ -183,6 +198,7 @@ void ResetCommandLine() {
   s.terminal = nullptr;
   s.terminalEcho = false;
   s.mirror = nullptr;
+  s.haveScriptAhead = false;
   s.queue.clear();
   s.terminalAtLineStart = true;
   s.transcriptAtLineStart = true;
@@ -201,6 +217,7 @@ void SetOutputSink(OutputSink sink) {
 void SetScript(LineReader reader) {
   CommandLine& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.haveScriptAhead = false;
   s.script = std::move(reader);
 }
 

@@ -49,6 +49,7 @@ void SetConsoleHost(const ConsoleHost* host) {
   g_host.write = host->write ? host->write : kDefaultHost.write;
   g_host.readLine = host->readLine ? host->readLine : kDefaultHost.readLine;
   g_host.context = host->context;
+  g_host.scripted = host->scripted;
 }
 
 const ConsoleHost& GetConsoleHost() { return g_host; }
