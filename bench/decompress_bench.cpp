@@ -19,7 +19,7 @@
 #include <arxpersonality.h>
 #include <win32personality.h>
 
-#include "Util/FileUtils.h"
+#include "Util/DecompressFile.h"
 
 #include "RunFolder.h"
 #include "ThroughputRace.h"

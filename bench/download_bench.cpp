@@ -18,7 +18,7 @@
 #include <arxpersonality.h>
 #include <win32personality.h>
 
-#include "Util/FileUtils.h"
+#include "Util/DownloadFile.h"
 
 #include "RunFolder.h"
 #include "ThroughputRace.h"

@@ -85,13 +85,15 @@ int ZvConn::Disconnect() {
   ZVComUtils::Disconnect();
   // The local data folder is never removed; a temporary folder goes once (a later folder of the
   // same name is not this session's).
-  if (workFolder[0] != '\0' && strcmp(workFolder, localDataFolder) != 0) {
+  if (workFolder[0] != '\0' && !WorksInLocalDataFolder()) {
     RemoveFolderTree(workFolder);
     workFolder[0] = '\0';
   }
   device = nullptr;
   return 0;
 }
+
+bool ZvConn::WorksInLocalDataFolder() const { return strcmp(workFolder, localDataFolder) == 0; }
 
 int ZvConn::MakeSessionId() {
   // The tick count alone could be guessed; 16 bytes of the system's random source cannot.

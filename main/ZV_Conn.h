@@ -44,6 +44,11 @@ class ZvConn : public ZVComUtils {
   void SetDevice(ticpp::Element* element) { device = element; }
   const char* WorkFolder() const { return workFolder; }
   const char* LocalDataFolder() const { return localDataFolder; }
+  // The working folder is the local data folder (byte-wise), which the session never removes.
+  bool WorksInLocalDataFolder() const;
+  // Local-data mode: working in the local data folder with an "output.xml" in it, so the result
+  // is read from there and the configurator is not asked.
+  bool HasLocalResult() const;
   const std::string& SessionId() const { return sessionId; }
   const std::string& CommandName() const { return commandName; }
 

@@ -94,6 +94,16 @@ bool FormatHostCommand(const std::string& familyKey, const std::string& userCode
   return true;
 }
 
+// The insertion command from the device's answers as they stand now, checked and formatted, or
+// false (reported) when they may not be sent.
+bool HostCommandOf(ticpp::Element* device, char (&command)[kCommandBufferSize]) {
+  const std::string familyKey = device->FirstChildElement("ProductFamilyKey")->GetText(false);
+  const std::string userCode = device->FirstChildElement("UserCode")->GetText(false);
+  const std::string sizeIndex = device->FirstChildElement("SizeIndexInFamily")->GetText(false);
+  return AreSendableAnswers(familyKey, userCode, sizeIndex) &&
+         FormatHostCommand(familyKey, userCode, sizeIndex, command);
+}
+
 }  // namespace
 
 int ZvConn::InstallOtherPipeComponent() {
@@ -114,13 +124,8 @@ int ZvConn::InstallOtherPipeComponent() {
     const std::string userCode = device->FirstChildElement("UserCode")->GetText(false);
     // The answers are checked before the project is changed, so a refused command leaves the
     // project as it was.
-    {
-      const std::string sizeIndex = device->FirstChildElement("SizeIndexInFamily")->GetText(false);
-      char command[kCommandBufferSize];
-      if (!AreSendableAnswers(familyKey, userCode, sizeIndex) ||
-          !FormatHostCommand(familyKey, userCode, sizeIndex, command))
-        return -1;
-    }
+    char command[kCommandBufferSize];
+    if (!HostCommandOf(device, command)) return -1;
 
     const std::string database = std::string(workFolder) + "/" + "output.qpd";
     const int added = AddDeviceToZentivoProject(
@@ -131,13 +136,7 @@ int ZvConn::InstallOtherPipeComponent() {
           " is not found in the selected database.";
     symbol.Release();
 
-    const std::string sizeIndex = device->FirstChildElement("SizeIndexInFamily")->GetText(false);
-    const std::string commandUserCode = device->FirstChildElement("UserCode")->GetText(false);
-    const std::string commandFamilyKey = device->FirstChildElement("ProductFamilyKey")->GetText(false);
-    char command[kCommandBufferSize];
-    if (!AreSendableAnswers(commandFamilyKey, commandUserCode, sizeIndex) ||
-        !FormatHostCommand(commandFamilyKey, commandUserCode, sizeIndex, command))
-      return -1;
+    if (!HostCommandOf(device, command)) return -1;
 
     short echo = 0;
     GetSysVarShort(ACRX_T("CMDECHO"), echo);

@@ -12,7 +12,8 @@
 
 #include "ReportException.h"
 #include "ResultFile.h"
-#include "Util/FileUtils.h"
+#include "Util/DecompressFile.h"
+#include "Util/DownloadFile.h"
 #include "Util/TextConv.h"
 #include "Util/TextUtils.h"
 #include "Util/TransferLimits.h"
@@ -78,6 +79,11 @@ bool FetchDatabaseFile(const std::string& url, const char* packedMark, const std
 
 }  // namespace
 
+bool ZvConn::HasLocalResult() const {
+  return workFolder[0] != '\0' && WorksInLocalDataFolder() &&
+         _access((std::string(workFolder) + "/" + kResultName).c_str(), 0) == 0;
+}
+
 int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
   int status = 0;
   // The steps below catch what they expect; this is the last guard (a failed allocation).
@@ -91,7 +97,7 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
     const TransferLimits limits = ReadTransferLimits();
     const std::string resultPath = folder + "/" + kResultName;
 
-    if (strcmp(workFolder, localDataFolder) == 0 && _access(resultPath.c_str(), 0) == 0) {
+    if (HasLocalResult()) {
       CmdPrintf("%s: Local data used.\n", VORN_TITLE);
     } else if (resultUrl != nullptr) {
       DeleteFileA(resultPath.c_str());

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Util/WideText.h"
+
 namespace ticpp {
 
 namespace detail {
@@ -106,18 +108,12 @@ bool IsAscii(const char* text, size_t length) {
 
 std::basic_string<WCHAR> ToWide(UINT codePage, DWORD flags, const char* text, size_t length) {
   if (length > size_t(INT_MAX)) throw Exception("Text too long for the XML document");
-  int count = MultiByteToWideChar(codePage, flags, text, int(length), nullptr, 0);
-  if (count <= 0) return std::basic_string<WCHAR>();
-  std::basic_string<WCHAR> wide(size_t(count), WCHAR(0));
-  MultiByteToWideChar(codePage, flags, text, int(length), &wide[0], count);
-  return wide;
+  return TextToWide(text, length, codePage, flags);
 }
 
 std::string FromWide(UINT codePage, const std::basic_string<WCHAR>& wide) {
-  int count = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-  if (count <= 0) return std::string();
-  std::string text(size_t(count), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), &text[0], count, nullptr, nullptr);
+  std::string text;
+  WideToText(wide.data(), wide.size(), codePage, text);
   return text;
 }
 

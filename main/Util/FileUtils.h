@@ -1,25 +1,11 @@
-// File and folder helpers of the workflow.
+// File and folder helpers of the workflow: removing a folder tree. The download and the unpacking
+// have headers of their own, which this one brings along for the sources that use them all.
 #pragma once
+
+#include "DecompressFile.h"
+#include "DownloadFile.h"
 
 // Removes `folder` (no trailing separator) with everything in it; read-only files are made
 // writable first. Non-zero when the folder itself was removed, else 0 (also for an empty or
 // missing folder). Entries whose path would not fit in MAX_PATH are left alone.
 int RemoveFolderTree(const char* folder);
-
-// Fetches the http or https resource `Url` into the file `SaveFileName` (created anew first).
-// 1 when the whole resource was written; 0 when a read from the connection failed midway or the
-// time for one file ran out; negative on failure: -1 bad argument or the file cannot be created,
-// -2 no Internet connection, -3 no Internet session, -4 the address cannot be opened (another
-// scheme, or an answer other than a 2xx one with a body), -5/-6 the file cannot be written or
-// would grow past the size limit, -100 anything else. Failures are reported on the command line;
-// a failure once the body has begun removes the file. The limits are those of TransferLimits;
-// the second form takes a size limit of its own (bytes, 0 for none).
-int DownloadFile(const char* Url, const char* SaveFileName);
-int DownloadFile(const char* Url, const char* SaveFileName, unsigned long long sizeLimit);
-
-// Unpacks the gzip file `infilename` into `outfilename` (created anew); input that is not gzip
-// is copied unchanged. 0 on success; -1/-2 a name is null, -3 the input cannot be opened, -4 the
-// output cannot be opened, -5 a short write or more output than the unpacked size limit allows,
-// -6 the compressed data cannot be decoded. Failures are reported on the command line; a failure
-// once the output is open removes it.
-int DecompressFile(const char* infilename, const char* outfilename);

@@ -12,13 +12,15 @@
 #include <ole2.h>
 
 #include "TextConv.h"
+#include "WideText.h"
 
 namespace {
 
 const char kDrawingProgId[] = "ZentComSrv.Drawing";
 const char kZentivoProgId[] = "ZentComSrv.Zentivo";
 
-// An in-parameter: allocated for the call, freed after it.
+// An in-parameter, made as a temporary in the call's expression: allocated for the call and
+// freed right after it.
 class InText {
  public:
   explicit InText(const char* text) : bstr(ZentTextToBstr(text)) {}
@@ -50,6 +52,9 @@ void ReleaseInterface(T*& p) {
 
 const char* Safe(const char* text) { return text != nullptr ? text : ""; }
 
+// A wrapper's result: -2 for a failed call, otherwise the server's status.
+int ResultOf(HRESULT hr, LONG status) { return FAILED(hr) ? -2 : static_cast<int>(status); }
+
 CLSID ClassOf(const char* progId) {
   CLSID clsid = CLSID_NULL;
   InText name(progId);
@@ -76,15 +81,7 @@ namespace {
 // The whole BSTR as narrow text (up to its first null character) in `out`, whose room is reused:
 // a read in a loop converts without allocating once the room has grown.
 void BstrToTextInto(BSTR text, std::string& out) {
-  out.clear();
-  if (text == nullptr) return;
-  const int length = static_cast<int>(SysStringLen(text));
-  if (length == 0) return;
-  const int needed = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return;
-  out.resize(static_cast<size_t>(needed));
-  const int written = WideCharToMultiByte(CP_ACP, 0, text, length, &out[0], needed, nullptr, nullptr);
-  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+  WideToText(text, text != nullptr ? SysStringLen(text) : 0, CP_ACP, out);
   const size_t end = out.find('\0');
   if (end != std::string::npos) out.resize(end);
 }
@@ -156,11 +153,18 @@ void ZentComSrvImpl::Bind() {
   unknown->Release();
 }
 
-void ZentComSrvImpl::Log(int result, const char* format, ...) {
+void ZentComSrvImpl::LogCall(int result, bool newline, const char* format, ...) {
+  if (!Logging()) return;
+  std::string error;
+  if (result != 0) getErrorText(error);
   va_list args;
   va_start(args, format);
-  vsnprintf(logLine, sizeof logLine, format, args);
+  const int head = vsnprintf(logLine, sizeof logLine, format, args);
   va_end(args);
+  if (head >= 0 && static_cast<size_t>(head) < sizeof logLine) {
+    snprintf(logLine + head, sizeof logLine - static_cast<size_t>(head), "=%d %s%s", result, error.c_str(),
+             newline ? "\n" : "");
+  }
   if (printAll || (printFailures && result != 0)) CmdPrintf("%s\n", logLine);
 }
 
@@ -183,19 +187,11 @@ int ZentComSrvImpl::getPartAtt(const char* part, const char* path, std::string& 
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
   OutText out;
-  HRESULT hr;
-  {
-    InText partText(part), pathText(path);
-    hr = zentivo200805->getPartAtt(partText.bstr, pathText.bstr, &out.bstr, &status);
-  }
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
+  const HRESULT hr = zentivo200805->getPartAtt(InText(part).bstr, InText(path).bstr, &out.bstr, &status);
+  const int result = ResultOf(hr, status);
   if (!FAILED(hr)) BstrToTextInto(out.bstr, value);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    Log(result, "%s:('%s', '%s', '%s')=%d %s", "ZentComSrvImpl::getPartAtt", Safe(part), Safe(path),
-        value.c_str(), result, error.c_str());
-  }
+  LogCall(result, false, "%s:('%s', '%s', '%s')", "ZentComSrvImpl::getPartAtt", Safe(part), Safe(path),
+          value.c_str());
   return result;
 }
 
@@ -203,19 +199,10 @@ int ZentComSrvImpl::selectPart(const char* request, std::string& reply) {
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
   OutText out;
-  HRESULT hr;
-  {
-    InText requestText(request);
-    hr = zentivo200805->selectPart(requestText.bstr, &out.bstr, &status);
-  }
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
+  const HRESULT hr = zentivo200805->selectPart(InText(request).bstr, &out.bstr, &status);
+  const int result = ResultOf(hr, status);
   if (!FAILED(hr)) reply = ZentBstrToText(out.bstr);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    Log(result, "%s:('%s', '%s')=%d %s\n", "ZentComSrvImpl::selectPart", Safe(request), reply.c_str(), result,
-        error.c_str());
-  }
+  LogCall(result, true, "%s:('%s', '%s')", "ZentComSrvImpl::selectPart", Safe(request), reply.c_str());
   return result;
 }
 
@@ -223,32 +210,21 @@ int ZentComSrvImpl::setBinVariableSize(long number, long size) {
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
   const HRESULT hr = zentivo200805->setBinVariableSize(static_cast<LONG>(number), static_cast<LONG>(size), &status);
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    Log(result, "%s:(%d, %d)=%d %s\n", "ZentComSrvImpl::setBinVariableSize", static_cast<int>(number),
-        static_cast<int>(size), result, error.c_str());
-  }
+  const int result = ResultOf(hr, status);
+  LogCall(result, true, "%s:(%d, %d)", "ZentComSrvImpl::setBinVariableSize", static_cast<int>(number),
+          static_cast<int>(size));
   return result;
 }
 
 int ZentComSrvImpl::setBinVariableData(long number, long offset, const char* hexData) {
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
-  HRESULT hr;
-  {
-    InText data(hexData);
-    hr = zentivo200805->setBinVariableData(static_cast<LONG>(number), static_cast<LONG>(offset), data.bstr, &status);
-  }
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    // The data itself would fill the line: it is never logged.
-    Log(result, "%s:(%d, %d, '%s')=%d %s\n", "ZentComSrvImpl::setBinVariableData", static_cast<int>(number),
-        static_cast<int>(offset), "hexdata", result, error.c_str());
-  }
+  const HRESULT hr = zentivo200805->setBinVariableData(static_cast<LONG>(number), static_cast<LONG>(offset),
+                                                       InText(hexData).bstr, &status);
+  const int result = ResultOf(hr, status);
+  // The data itself would fill the line: it is never logged.
+  LogCall(result, true, "%s:(%d, %d, '%s')", "ZentComSrvImpl::setBinVariableData", static_cast<int>(number),
+          static_cast<int>(offset), "hexdata");
   return result;
 }
 
@@ -256,30 +232,17 @@ int ZentComSrvImpl::freeBinVariable(long number) {
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
   const HRESULT hr = zentivo200805->freeBinVariable(static_cast<LONG>(number), &status);
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    Log(result, "%s:(%d)=%d %s\n", "ZentComSrvImpl::freeBinVariable", static_cast<int>(number), result,
-        error.c_str());
-  }
+  const int result = ResultOf(hr, status);
+  LogCall(result, true, "%s:(%d)", "ZentComSrvImpl::freeBinVariable", static_cast<int>(number));
   return result;
 }
 
 int ZentComSrvImpl::manageProductData(const char* request) {
   if (zentivo200805 == nullptr) return -1;
   LONG status = 0;
-  HRESULT hr;
-  {
-    InText requestText(request);
-    hr = zentivo200805->manageProductData(requestText.bstr, &status);
-  }
-  const int result = FAILED(hr) ? -2 : static_cast<int>(status);
-  if (Logging()) {
-    std::string error;
-    if (result != 0) getErrorText(error);
-    Log(result, "%s:('%s')=%d %s\n", "ZentComSrvImpl::manageProductData", Safe(request), result, error.c_str());
-  }
+  const HRESULT hr = zentivo200805->manageProductData(InText(request).bstr, &status);
+  const int result = ResultOf(hr, status);
+  LogCall(result, true, "%s:('%s')", "ZentComSrvImpl::manageProductData", Safe(request));
   return result;
 }
 
@@ -287,23 +250,14 @@ int ZentComSrvImpl::manageCalculationDatabase(const char* request, std::string& 
   if (zentivo201011 == nullptr) return -1;
   LONG status = 0;
   OutText out;
-  HRESULT hr;
-  {
-    InText requestText(request);
-    hr = zentivo201011->manageCalculationDatabase(requestText.bstr, &out.bstr, &status);
-  }
+  const HRESULT hr = zentivo201011->manageCalculationDatabase(InText(request).bstr, &out.bstr, &status);
   if (!FAILED(hr)) {
     reply = ZentBstrToText(out.bstr);
     return static_cast<int>(status);
   }
   // Only a failed call is logged, with the status the server left behind.
-  if (Logging()) {
-    const int left = static_cast<int>(status);
-    std::string error;
-    if (left != 0) getErrorText(error);
-    Log(left, "%s:('%s')=%d %s\n", "ZentComSrvImpl::manageCalculationDatabase", Safe(request), left,
-        error.c_str());
-  }
+  LogCall(static_cast<int>(status), true, "%s:('%s')", "ZentComSrvImpl::manageCalculationDatabase",
+          Safe(request));
   return -2;
 }
 

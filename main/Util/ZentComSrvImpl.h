@@ -39,9 +39,10 @@ class ZentComSrvImpl {
   void Bind();
   void ReleaseAll();
   bool Logging() const { return keepLastCall || printFailures || printAll; }
-  // Composes logLine from the format and its arguments (the name first), then prints it when the
-  // flags ask for it for this result.
-  void Log(int result, const char* format, ...);
+  // When a flag is set: composes logLine from the format and its arguments (the name first), then
+  // "=<result> <the server's error text for a failure>" and a line break when `newline`, and
+  // prints it when the flags ask for it for this result.
+  void LogCall(int result, bool newline, const char* format, ...);
 
   ZENTCOMSRVLib::IDrawing* drawing;
   ZENTCOMSRVLib::IZentivo200805* zentivo200805;

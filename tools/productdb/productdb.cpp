@@ -53,25 +53,6 @@ enum Attribute {
   kPrecharge,
 };
 
-// The catalogue's UTF-8 text in the ANSI code page that the database's readers use; false when
-// a character has no place in it.
-bool ToAnsi(const std::string& utf8, std::string& ansi) {
-  ansi.clear();
-  if (utf8.empty()) return true;
-  const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
-  if (wide <= 0) return false;
-  std::u16string text(size_t(wide), u'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), reinterpret_cast<LPWSTR>(&text[0]), wide);
-  BOOL usedDefault = FALSE;
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<LPCWSTR>(text.data()), wide,
-                                       nullptr, 0, nullptr, &usedDefault);
-  if (size <= 0 || usedDefault) return false;
-  ansi.assign(size_t(size), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, reinterpret_cast<LPCWSTR>(text.data()), wide, &ansi[0], size,
-                      nullptr, &usedDefault);
-  return !usedDefault;
-}
-
 // A size's texts, ready for the database.
 struct AnsiTexts {
   std::string familyKey, familyName, qpdClass, productKey, designation, connection;
@@ -92,7 +73,8 @@ bool Convert(const Family& family, const Size& size, AnsiTexts& texts, std::stri
       {"connection", size.connection, texts.connection, size.line},
   };
   for (const auto& field : fields) {
-    if (!ToAnsi(field.utf8, field.ansi)) {
+    // The database's readers take the ANSI code page; a character without a place in it is refused.
+    if (!win32p::Utf8ToAnsiExactly(field.utf8, field.ansi)) {
       error = "The " + std::string(field.what) + " \"" + field.utf8 + "\" (line " + std::to_string(field.line) +
               ") has a character that the Windows-1252 code page lacks.";
       return false;

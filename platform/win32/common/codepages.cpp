@@ -284,6 +284,23 @@ std::u16string Utf8ToWide(const std::string& utf8) {
   return out;
 }
 
+bool Utf8ToAnsiExactly(const std::string& utf8, std::string& ansi) {
+  ansi.clear();
+  ansi.reserve(utf8.size());
+  const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t ch;
+    const int byte = DecodeUtf8(text, utf8.size(), &pos, &ch) ? UnicodeToAnsi(ch) : -1;
+    if (byte < 0) {
+      ansi.clear();
+      return false;
+    }
+    ansi.push_back(char(byte));
+  }
+  return true;
+}
+
 }  // namespace win32p
 
 using namespace win32p;

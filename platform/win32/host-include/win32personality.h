@@ -30,6 +30,9 @@ __attribute__((visibility("default"))) std::string AnsiToUtf8(const std::string&
 __attribute__((visibility("default"))) std::string Utf8ToAnsi(const std::string& utf8);
 __attribute__((visibility("default"))) std::string WideToUtf8(const char16_t* wide);
 __attribute__((visibility("default"))) std::u16string Utf8ToWide(const std::string& utf8);
+// UTF-8 in the ANSI code page, or false (and "") when it is not valid UTF-8 or holds a character
+// the code page lacks.
+__attribute__((visibility("default"))) bool Utf8ToAnsiExactly(const std::string& utf8, std::string& ansi);
 
 // Sets the thread's last error from a POSIX errno value, mapped to the Windows error number.
 __attribute__((visibility("default"))) void SetLastErrorFromErrno(int posixErrno);
@@ -44,9 +47,10 @@ struct ConsoleHost {
   // the input, when a message box takes its Escape answer.
   bool (*readLine)(std::string& line, void* context);
   void* context;
-  // Whether the input comes from a script (a modal dialog then reads action lines) or from a
-  // person (the dialog waits for clicks). Null: from a script.
-  bool (*scripted)(void* context);
+  // Whether the next line of input comes from a script or from queued text rather than from a
+  // person at the keyboard. On a back end that draws, a running modal dialog reads its action
+  // lines while this holds and waits for the person's clicks otherwise. Null: always scripted.
+  bool (*scripted)(void* context) = nullptr;
 };
 __attribute__((visibility("default"))) void SetConsoleHost(const ConsoleHost* host);
 
@@ -57,9 +61,10 @@ __attribute__((visibility("default"))) void SetConsoleHost(const ConsoleHost* ho
 __attribute__((visibility("default"))) std::string ShowControlCharacters(const std::string& utf8);
 __attribute__((visibility("default"))) const ConsoleHost& GetConsoleHost();
 
-// Chooses the user-interface back end ("console"; any letter case) for windows, message boxes
-// and the clipboard. Call it when the process starts. Returns false, keeping the current back
-// end, for a name that this build does not provide. The console back end is the default.
+// Chooses the user-interface back end ("console" or "gtk"; any letter case) for windows, message
+// boxes and the clipboard. Call it when the process starts. Returns false, keeping the current
+// back end, for a name that this build does not provide and for "gtk" when no display can be
+// opened. The console back end is the default.
 __attribute__((visibility("default"))) bool SetUiBackend(const char* name);
 
 // An action line verb that a module adds to the action lines of running modal dialogs (the web

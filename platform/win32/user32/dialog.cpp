@@ -411,6 +411,10 @@ INT_PTR RunModal(HINSTANCE instance, const unsigned char* data, size_t size, HWN
       break;
     }
     if (Ended(dialog)) break;
+    if (!ui.DialogReadsActions()) {
+      ui.AwaitDialogInput(dialog);
+      continue;
+    }
     std::string line;
     if (ui.ReadDialogAction(ViewOfDialog(dialog), line)) {
       PerformDialogAction(dialog, line);

@@ -82,5 +82,6 @@ HWND WINAPI SetFocus(HWND hWnd) {
   if (hWnd && t_focus == hWnd && Alive(hWnd)) {
     Send(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
   }
+  win32p::CurrentUiBackend().FocusChanged(GetFocus());
   return before;
 }

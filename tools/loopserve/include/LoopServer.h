@@ -1,7 +1,7 @@
 // A loopback HTTP file server for tests, demos and benchmarks.
 //
 // GET and HEAD of the files below the root folder, one request per connection ("Connection:
-// close"), bodies sent with sendfile. A request target may be a path or an absolute URL, as a
+// close"), bodies sent as they are on disk (never compressed). A request target may be a path or an absolute URL, as a
 // proxy receives it; only its path is served. 404 for a missing file, 400 for a malformed request
 // or a path with "..", 405 for other methods; nothing outside the root is ever served.
 // Paths that misbehave on purpose, each followed by a file path below the root:

@@ -1,113 +1,89 @@
-// Sockets and threads of the server: accepting, reading a request head, answering it.
+// The server on the HTTP library: every answer is a body provider, so bytes go out as they are
+// (no compression, whatever the client accepts) and an answer can stop, wait or trickle midway.
 #include "Engine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
+#include <list>
 #include <system_error>
 #include <utility>
-
-#include "Request.h"
 
 namespace loopserve {
 
 namespace {
 
-constexpr size_t kMaxHead = 64 * 1024;
-constexpr size_t kMaxConnections = 1024;
-constexpr int kDrainMilliseconds = 2000;
-constexpr int kDripMilliseconds = 100;
+constexpr std::chrono::milliseconds kDripPause{100};
+constexpr std::chrono::milliseconds kWatchPause{50};
+constexpr size_t kChunk = 64 * 1024;
 
-bool SendAll(int fd, const char* data, size_t size, int flags) {
-  while (size > 0) {
-    ssize_t sent = send(fd, data, size, flags | MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    data += sent;
-    size -= size_t(sent);
+// A thread for each connection, so answers that wait on purpose never hold up another client.
+class ThreadPerConnection : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> serve) override {
+    std::list<Worker> finished;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      auto next = std::next(it);
+      if (it->done) finished.splice(finished.end(), workers_, it);
+      it = next;
+    }
+    workers_.emplace_back();
+    Worker* worker = &workers_.back();
+    try {
+      worker->thread = std::thread([this, worker, serve] {
+        // A client that leaves mid-answer must not end the process.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        serve();
+        std::lock_guard<std::mutex> done(mutex_);
+        worker->done = true;
+      });
+    } catch (const std::system_error&) {  // no thread to be had: served on the listening thread
+      workers_.pop_back();
+      lock.unlock();
+      serve();
+    }
+    if (lock.owns_lock()) lock.unlock();
+    for (Worker& done : finished) done.thread.join();
   }
-  return true;
-}
 
-enum class Head { Complete, TooLong, Gone };
-
-// Reads up to the blank line that ends the head.
-Head ReadHead(int fd, std::string& head) {
-  char buffer[4096];
-  while (head.size() < kMaxHead) {
-    ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return Head::Gone;
-    size_t searchFrom = head.size() > 3 ? head.size() - 3 : 0;
-    head.append(buffer, size_t(got));
-    if (head.find("\r\n\r\n", searchFrom) != std::string::npos || head.find("\n\n", searchFrom) != std::string::npos)
-      return Head::Complete;
+  void shutdown() override {
+    // The listening thread has ended, so nothing adds workers any more.
+    for (Worker& worker : workers_) worker.thread.join();
+    workers_.clear();
   }
-  return Head::TooLong;
-}
 
-// Waits until the client closes or the server stops (shutdown makes recv return 0).
-void WaitForClose(int fd) {
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-  }
-}
+ private:
+  struct Worker {
+    std::thread thread;
+    bool done = false;
+  };
+  std::mutex mutex_;
+  std::list<Worker> workers_;
+};
 
-// Ends the answer with a FIN, then reads what the client still sends for a while, so that
-// closing with unread input does not turn into a reset that destroys the answer in flight.
-void Finish(int fd) {
-  shutdown(fd, SHUT_WR);
-  char buffer[4096];
-  for (;;) {
-    struct pollfd p = {fd, POLLIN, 0};
-    int ready = poll(&p, 1, kDrainMilliseconds);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
-    ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-  }
-}
-
-std::string ResponseHead(int status, const char* type, long long length, const char* extra = "") {
-  std::string head = "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) + "\r\n";
-  head += "Server: loopserve\r\n";
-  if (type) head += std::string("Content-Type: ") + type + "\r\n";
-  if (length >= 0) head += "Content-Length: " + std::to_string(length) + "\r\n";
-  head += extra;
-  head += "Connection: close\r\n\r\n";
-  return head;
-}
-
-void AnswerPage(int fd, int status, bool headOnly, const char* extra = "") {
-  if (status == 204 || status == 304) {  // answers that never carry a body
-    std::string head = ResponseHead(status, nullptr, -1, extra);
-    SendAll(fd, head.data(), head.size(), 0);
-    return;
-  }
-  std::string title = std::to_string(status) + " " + ReasonPhrase(status);
-  std::string body = "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body><h1>" + title +
-                     "</h1></body></html>\n";
-  std::string answer = ResponseHead(status, "text/html; charset=utf-8", (long long)body.size(), extra);
-  if (!headOnly) answer += body;
-  SendAll(fd, answer.data(), answer.size(), 0);
-}
+// The library listens with a backlog of 5; a burst of connections beyond it waits a second for
+// a retry. The bound socket is set to listen with the system's largest backlog.
+class HttpServer : public httplib::Server {
+ public:
+  void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+};
 
 const char* ContentType(const std::string& file) {
   size_t dot = file.rfind('.');
@@ -118,6 +94,27 @@ const char* ContentType(const std::string& file) {
   if (ext == "json") return "application/json";
   if (ext == "gz" || ext == "qpdz" || ext == "ddqz") return "application/gzip";
   return "application/octet-stream";
+}
+
+void SetBody(httplib::Response& res, std::string body, const char* type) {
+  if (body.empty()) {  // the library says "Content-Length: 0" for an empty body of its own
+    res.set_header("Content-Type", type);
+    return;
+  }
+  auto text = std::make_shared<std::string>(std::move(body));
+  res.set_content_provider(text->size(), type, [text](size_t offset, size_t length, httplib::DataSink& sink) {
+    return sink.write(text->data() + offset, length);
+  });
+}
+
+void AnswerPage(httplib::Response& res, int status) {
+  res.status = status;
+  if (status == 204 || status == 304) return;  // answers that never carry a body
+  std::string title = std::to_string(status) + " " + ReasonPhrase(status);
+  SetBody(res,
+          "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body><h1>" + title +
+              "</h1></body></html>\n",
+          "text/html; charset=utf-8");
 }
 
 // Opens a regular file below the root; -1 when there is none (symbolic links that lead out of
@@ -139,32 +136,37 @@ int OpenBelow(const std::string& realRoot, const std::string& relative, struct s
   return file;
 }
 
-bool SendFileBytes(int fd, int file, off_t size) {
-  off_t offset = 0;
-  while (offset < size) {
-    size_t chunk = size_t(std::min<off_t>(size - offset, off_t(1) << 30));
-    ssize_t sent = sendfile(fd, file, &offset, chunk);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-  }
-  return true;
+// Up to `length` bytes of the file from `offset` into the sink; false when the file gives none or
+// the client has gone.
+bool SendFrom(int file, size_t offset, size_t length, httplib::DataSink& sink) {
+  char buffer[kChunk];
+  ssize_t got = pread(file, buffer, std::min(length, sizeof buffer), off_t(offset));
+  return got > 0 && sink.write(buffer, size_t(got));
 }
 
-// One byte at a time with a pause after each; false once the client has gone or the server stops.
-bool DripFileBytes(int fd, int file, off_t size) {
-  for (off_t offset = 0; offset < size; ++offset) {
-    char byte = 0;
-    if (pread(file, &byte, 1, offset) != 1 || !SendAll(fd, &byte, 1, 0)) return false;
-    struct pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, kDripMilliseconds) != 0) return false;  // a close, a shutdown or more input
+// The connection's socket, found by its two addresses: the library gives the answer no other hold
+// on it, and a silent answer has nothing to write by which to notice a client that has gone.
+int ConnectionSocket(const httplib::Request& req) {
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return -1;
+  int found = -1;
+  while (struct dirent* entry = readdir(folder)) {
+    char* end = nullptr;
+    long fd = std::strtol(entry->d_name, &end, 10);
+    if (*end || end == entry->d_name || fd == dirfd(folder)) continue;
+    sockaddr_in local = {}, peer = {};
+    socklen_t localLength = sizeof local, peerLength = sizeof peer;
+    if (getsockname(int(fd), reinterpret_cast<sockaddr*>(&local), &localLength) != 0 || local.sin_family != AF_INET ||
+        ntohs(local.sin_port) != req.local_port)
+      continue;
+    if (getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
+        ntohs(peer.sin_port) != req.remote_port)
+      continue;
+    found = int(fd);
+    break;
   }
-  return true;
-}
-
-// The file again and again, as a body that never ends; an empty file gives an empty body.
-void SendEndlessly(int fd, int file, off_t size) {
-  while (size > 0 && SendFileBytes(fd, file, size)) {
-  }
+  closedir(folder);
+  return found;
 }
 
 }  // namespace
@@ -173,170 +175,153 @@ Engine::Engine(std::string rootFolder) : root_(std::move(rootFolder)) {}
 
 Engine::~Engine() { Stop(); }
 
+bool Engine::Pause(std::chrono::milliseconds pause) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return !wake_.wait_for(lock, pause, [this] { return stopping_; });
+}
+
 bool Engine::Start(int port, std::string* error) {
   std::lock_guard<std::mutex> guard(startStop_);
-  auto fail = [&](const std::string& what) {
-    int code = errno;
-    if (error) *error = what + ": " + std::strerror(code);
-    if (listenFd_ >= 0) close(listenFd_);
-    listenFd_ = -1;
-    for (int& end : wakePipe_) {
-      if (end >= 0) close(end);
-      end = -1;
-    }
-    return false;
-  };
-  if (listenFd_ >= 0) {
+  if (server_) {
     if (error) *error = "the server is already running on port " + std::to_string(Port());
     return false;
   }
   if (port < 0 || port > 65535) {
-    errno = EINVAL;
-    return fail("cannot listen on port " + std::to_string(port));
+    if (error) *error = "cannot listen on port " + std::to_string(port) + ": " + std::strerror(EINVAL);
+    return false;
   }
-  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) return fail("cannot create a socket");
-  int on = 1;
-  setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  struct sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(uint16_t(port));
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
-  if (listen(listenFd_, 128) != 0) return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
-  socklen_t length = sizeof address;
-  if (getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return fail("cannot read the listening port");
-  if (pipe2(wakePipe_, O_CLOEXEC) != 0) return fail("cannot create a pipe");
-  port_ = ntohs(address.sin_port);
-  acceptor_ = std::thread(&Engine::AcceptLoop, this);
+  auto server = std::make_unique<HttpServer>();
+  server->new_task_queue = [] { return new ThreadPerConnection; };
+  server->set_keep_alive_max_count(1);  // one request per connection, answered with "Connection: close"
+  server->set_read_timeout(1);          // a connection without a request holds up Stop no longer
+  server->set_default_headers({{"Server", "loopserve"}});
+  server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
+  // What the library refuses itself (a malformed request, another method) arrives here without
+  // a body; the pages this server answers have one already.
+  server->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (res.content_provider_ || !res.body.empty()) return;
+    ++requests_;
+    const bool otherMethod = !req.method.empty() && req.method != "GET" && req.method != "HEAD";
+    AnswerPage(res, otherMethod ? 405 : res.status);
+    if (otherMethod) res.set_header("Allow", "GET, HEAD");
+  });
+  errno = 0;
+  int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : server->bind_to_port("127.0.0.1", port) ? port : -1;
+  if (bound <= 0) {
+    if (error) *error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno ? errno : EADDRINUSE);
+    return false;
+  }
+  server->WidenBacklog();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = false;
+  }
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  HttpServer* running = server.get();
+  listener_ = std::thread([running, ended] {
+    running->listen_after_bind();
+    *ended = true;
+  });
+  // Stop() has no effect on a server that is not running yet.
+  while (!running->is_running() && !*ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (*ended) {
+    listener_.join();
+    if (error) *error = "cannot serve on 127.0.0.1:" + std::to_string(bound);
+    return false;
+  }
+  server_ = std::move(server);
+  port_ = bound;
   return true;
 }
 
 void Engine::Stop() {
   std::lock_guard<std::mutex> guard(startStop_);
-  if (listenFd_ < 0) return;
-  char wake = 1;
-  while (write(wakePipe_[1], &wake, 1) < 0 && errno == EINTR) {
-  }
-  acceptor_.join();
-  close(listenFd_);
-  listenFd_ = -1;
-  for (int& end : wakePipe_) {
-    close(end);
-    end = -1;
-  }
+  if (!server_) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (Connection& connection : connections_) {
-      if (connection.fd >= 0) shutdown(connection.fd, SHUT_RDWR);
-    }
+    stopping_ = true;
   }
-  // No thread adds connections any more, so the list can be walked without the lock; the
-  // threads themselves only take it to close their sockets.
-  for (Connection& connection : connections_) connection.thread.join();
-  connections_.clear();
+  wake_.notify_all();
+  server_->stop();
+  listener_.join();  // after every connection's thread
+  server_.reset();
   port_ = 0;
 }
 
-void Engine::AcceptLoop() {
-  for (;;) {
-    struct pollfd waits[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-    int ready = poll(waits, 2, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || waits[1].revents) return;
-    if (!(waits[0].revents & POLLIN)) continue;
-    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;  // the client left already, or descriptors ran out for a moment
-    ReapFinished();
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (connections_.size() >= kMaxConnections) {
-      close(fd);
-      continue;
-    }
-    connections_.emplace_back();
-    Connection* connection = &connections_.back();
-    connection->fd = fd;
-    try {
-      connection->thread = std::thread(&Engine::Serve, this, connection);
-    } catch (const std::system_error&) {  // no thread to be had: this client is turned away
-      close(fd);
-      connections_.pop_back();
-    }
+void Engine::Answer(const httplib::Request& req, httplib::Response& res) {
+  ++requests_;
+  Request request = ParseRequest(req.method, req.target);
+  if (request.refusal == 405) {
+    AnswerPage(res, 405);
+    res.set_header("Allow", "GET, HEAD");
+  } else if (request.refusal) {
+    AnswerPage(res, request.refusal);
+  } else if (request.mode == Mode::Silent) {
+    KeepSilent(req);
+  } else if (request.mode == Mode::Status) {
+    AnswerPage(res, request.status);
+  } else {
+    AnswerFile(request, res);
   }
 }
 
-void Engine::ReapFinished() {
-  std::list<Connection> finished;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = connections_.begin(); it != connections_.end();) {
-      auto next = std::next(it);
-      if (it->done) finished.splice(finished.end(), connections_, it);
-      it = next;
-    }
+// Waits until the client goes away or the server stops, then closes the connection so that
+// nothing is ever sent on it.
+void Engine::KeepSilent(const httplib::Request& req) {
+  const int fd = ConnectionSocket(req);
+  while (Pause(kWatchPause)) {
+    if (fd < 0) continue;
+    struct pollfd p = {fd, POLLRDHUP, 0};
+    if (poll(&p, 1, 0) > 0) break;  // the client has closed, or the connection has failed
   }
-  for (Connection& connection : finished) connection.thread.join();
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);
 }
 
-void Engine::Serve(Connection* connection) {
-  // A client that leaves mid-answer must not end the process; sendfile has no MSG_NOSIGNAL.
-  sigset_t pipeSignal;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-
-  int fd = connection->fd;
-  std::string text;
-  Head head = ReadHead(fd, text);
-  if (head != Head::Gone) {
-    ++requests_;
-    Request request = head == Head::Complete ? ParseRequest(text) : Request();
-    if (head == Head::TooLong) request.refusal = 400;
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (request.refusal == 405) {
-      AnswerPage(fd, 405, false, "Allow: GET, HEAD\r\n");
-    } else if (request.refusal) {
-      AnswerPage(fd, request.refusal, false);
-    } else if (request.mode == Mode::Silent) {
-      WaitForClose(fd);
-    } else if (request.mode == Mode::Status) {
-      AnswerPage(fd, request.status, request.head);
-    } else {
-      char* real = realpath(root_.c_str(), nullptr);
-      std::string realRoot = real ? real : "";
-      free(real);
-      struct stat info = {};
-      int file = OpenBelow(realRoot, request.file, info);
-      if (file < 0) {
-        AnswerPage(fd, 404, request.head);
-      } else {
-        off_t size = info.st_size;
-        bool whole = request.mode == Mode::File || request.mode == Mode::Drip || request.mode == Mode::Endless;
-        off_t body = whole ? size : size / 2;
-        long long length = request.mode == Mode::Endless ? -1 : (long long)size;
-        std::string answer = ResponseHead(200, ContentType(request.file), length);
-        bool sent = SendAll(fd, answer.data(), answer.size(), request.head || body == 0 ? 0 : MSG_MORE);
-        if (sent && !request.head && request.mode == Mode::Drip) {
-          sent = DripFileBytes(fd, file, body);
-        } else if (sent && !request.head && request.mode == Mode::Endless) {
-          SendEndlessly(fd, file, body);
-          sent = false;
-        } else if (sent && !request.head) {
-          sent = SendFileBytes(fd, file, body);
+void Engine::AnswerFile(const Request& request, httplib::Response& res) {
+  char* real = realpath(root_.c_str(), nullptr);
+  std::string realRoot = real ? real : "";
+  free(real);
+  struct stat info = {};
+  int opened = OpenBelow(realRoot, request.file, info);
+  if (opened < 0) return AnswerPage(res, 404);
+  auto file = std::shared_ptr<int>(new int(opened), [](int* fd) {
+    close(*fd);
+    delete fd;
+  });
+  const size_t size = size_t(info.st_size);
+  const char* type = ContentType(request.file);
+  res.status = 200;
+  if (size == 0) return SetBody(res, "", type);
+  switch (request.mode) {
+    case Mode::Cut:  // half the body, then the provider fails and the library closes
+      res.set_content_provider(size, type, [file, size](size_t offset, size_t length, httplib::DataSink& sink) {
+        return offset < size / 2 && SendFrom(*file, offset, size / 2 - offset, sink);
+      });
+      break;
+    case Mode::Stall:
+      res.set_content_provider(size, type, [this, file, size](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (offset < size / 2) return SendFrom(*file, offset, size / 2 - offset, sink);
+        while (Pause(kWatchPause) && sink.is_writable()) {
         }
-        close(file);
-        if (sent && request.mode == Mode::Stall) WaitForClose(fd);
-      }
-    }
-    Finish(fd);
+        return false;
+      });
+      break;
+    case Mode::Drip:
+      res.set_content_provider(size, type, [this, file](size_t offset, size_t length, httplib::DataSink& sink) {
+        return SendFrom(*file, offset, 1, sink) && Pause(kDripPause) && sink.is_writable();
+      });
+      break;
+    case Mode::Endless:  // no length: the body ends with the connection
+      res.set_content_provider(type, [this, file, size](size_t offset, httplib::DataSink& sink) {
+        const size_t at = offset % size;
+        return SendFrom(*file, at, size - at, sink) && Pause(std::chrono::milliseconds(0));
+      });
+      break;
+    default:
+      res.set_content_provider(size, type, [file](size_t offset, size_t length, httplib::DataSink& sink) {
+        return SendFrom(*file, offset, length, sink);
+      });
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  close(fd);
-  connection->fd = -1;
-  connection->done = true;
 }
 
 }  // namespace loopserve

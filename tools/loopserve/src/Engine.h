@@ -1,12 +1,22 @@
-// The server itself: a listening socket on 127.0.0.1, an accepting thread and one thread per
-// connection. Stop() shuts every connection's socket down, which ends any wait at once.
+// The server itself, on the HTTP library: a listening thread and one thread per connection. Stop()
+// wakes every answer that waits on purpose (stalled, silent, dripping, endless), so it ends at once.
 #pragma once
 
 #include <atomic>
-#include <list>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "Request.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace loopserve {
 
@@ -24,25 +34,21 @@ class Engine {
   long Requests() const { return requests_.load(); }
 
  private:
-  struct Connection {
-    int fd = -1;  // closed by its own thread under mutex_, so Stop never touches a reused number
-    bool done = false;
-    std::thread thread;
-  };
-
-  void AcceptLoop();
-  void Serve(Connection* connection);
-  void ReapFinished();
+  void Answer(const httplib::Request& req, httplib::Response& res);
+  void AnswerFile(const Request& request, httplib::Response& res);
+  void KeepSilent(const httplib::Request& req);
+  // Waits up to `pause`; false once the server stops.
+  bool Pause(std::chrono::milliseconds pause);
 
   std::string root_;
   std::mutex startStop_;  // one Start or Stop at a time
-  int listenFd_ = -1;
-  int wakePipe_[2] = {-1, -1};
-  std::thread acceptor_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread listener_;
   std::atomic<int> port_{0};
   std::atomic<long> requests_{0};
-  std::mutex mutex_;  // guards connections_
-  std::list<Connection> connections_;
+  std::mutex mutex_;  // guards stopping_
+  std::condition_variable wake_;
+  bool stopping_ = false;
 };
 
 }  // namespace loopserve

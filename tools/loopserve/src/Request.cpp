@@ -1,4 +1,4 @@
-// Request lines: method, origin-form or absolute-form target, percent-decoding and the test paths.
+// Request targets: origin form or absolute form, percent-decoding and the test paths.
 #include "Request.h"
 
 #include <cctype>
@@ -63,21 +63,9 @@ std::string Joined(const std::vector<std::string>& parts, size_t from) {
 
 }  // namespace
 
-Request ParseRequest(const std::string& head) {
+Request ParseRequest(const std::string& method, std::string target) {
   Request request;
-  size_t end = head.find('\n');
-  std::string line = head.substr(0, end);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  size_t first = line.find(' ');
-  size_t second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
-  if (second == std::string::npos || line.find(' ', second + 1) != std::string::npos) {
-    request.refusal = 400;
-    return request;
-  }
-  std::string method = line.substr(0, first);
-  std::string target = line.substr(first + 1, second - first - 1);
-  std::string version = line.substr(second + 1);
-  if (version.compare(0, 7, "HTTP/1.") != 0 || target.empty()) {
+  if (target.empty()) {
     request.refusal = 400;
     return request;
   }

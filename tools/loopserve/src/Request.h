@@ -1,5 +1,5 @@
-// What a request asks for: the request head parsed into the answer's kind and the file below the
-// root. Nothing here touches the disk.
+// What a request asks for: its method and target parsed into the answer's kind and the file below
+// the root. Nothing here touches the disk.
 #pragma once
 
 #include <string>
@@ -16,8 +16,8 @@ struct Request {
   std::string file;    // below the root, components joined by '/', never "." or ".."
 };
 
-// `head` is everything up to and including the blank line.
-Request ParseRequest(const std::string& head);
+// `target` as it stands in the request line: a path or an absolute URL.
+Request ParseRequest(const std::string& method, std::string target);
 
 // "Not Found" for 404, "Status" for codes without a usual phrase.
 const char* ReasonPhrase(int status);

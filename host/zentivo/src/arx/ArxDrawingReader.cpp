@@ -43,7 +43,7 @@ bool ReadPipePath(AcDbEntity* entity, PipePath& path, bool& closed) {
 
 namespace {
 
-std::string Narrow(const ACHAR* text) { return WideToAnsi(reinterpret_cast<const WCHAR*>(text)); }
+std::string Narrow(const ACHAR* text) { return WideToAnsi(text); }
 
 void ReadGeometry(AcDbEntity* entity, EntitySnapshot& snapshot) {
   PipePath path;
@@ -147,7 +147,7 @@ bool ArxDrawingReader::ReadDrawingFile(const std::string& windowsPath, DrawingSn
     error = "out of memory";
     return false;
   }
-  const Acad::ErrorStatus status = side.readDxfFile(reinterpret_cast<const ACHAR*>(wide));
+  const Acad::ErrorStatus status = side.readDxfFile(wide);
   SysFreeString(wide);
   if (status != Acad::eOk) {
     error = StatusText(status);

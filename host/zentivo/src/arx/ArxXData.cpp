@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ComText.h"
+#include "XmlEncoding.h"
 
 namespace zent {
 
@@ -19,12 +20,7 @@ const ACHAR* XDataAppName() {
 }
 
 std::basic_string<ACHAR> WideOf(const std::string& ansi) {
-  if (ansi.empty()) return std::basic_string<ACHAR>();
-  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  if (length <= 0) return std::basic_string<ACHAR>();
-  std::basic_string<ACHAR> wide(static_cast<size_t>(length), ACRX_T('\0'));
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], length);
-  return wide;
+  return CodePageToWide(ansi.data(), ansi.size(), CP_ACP);
 }
 
 std::string AnsiOf(const ACHAR* wide) { return wide != nullptr ? WideToAnsi(wide) : ""; }

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <vector>
 
 #include "Text.h"
 
@@ -21,18 +20,30 @@ bool XmlIsUtf8(const std::string& bytes, bool* bom) {
   return declaration.find("utf-8") != std::string::npos || declaration.find("utf8") != std::string::npos;
 }
 
+std::basic_string<WCHAR> CodePageToWide(const char* text, size_t length, UINT codePage) {
+  if (text == nullptr || length == 0 || length > 0x7FFFFFFF) return std::basic_string<WCHAR>();
+  const int wideLength = MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), nullptr, 0);
+  if (wideLength <= 0) return std::basic_string<WCHAR>();
+  std::basic_string<WCHAR> wide(static_cast<size_t>(wideLength), WCHAR(0));
+  MultiByteToWideChar(codePage, 0, text, static_cast<int>(length), &wide[0], wideLength);
+  return wide;
+}
+
+std::string WideToCodePage(const WCHAR* wide, size_t length, UINT codePage) {
+  if (wide == nullptr || length == 0 || length > 0x7FFFFFFF) return "";
+  const int size = WideCharToMultiByte(codePage, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return "";
+  std::string text(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(codePage, 0, wide, static_cast<int>(length), &text[0], size, nullptr, nullptr);
+  return text;
+}
+
 namespace {
+// The text unchanged when it does not convert.
 std::string Convert(const std::string& text, UINT from, UINT to) {
-  if (text.empty()) return text;
-  const int wideLength = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (wideLength <= 0) return text;
-  std::vector<WCHAR> wide(static_cast<size_t>(wideLength));
-  MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
-  const int length = WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return text;
-  std::string converted(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(to, 0, wide.data(), wideLength, &converted[0], length, nullptr, nullptr);
-  return converted;
+  const std::basic_string<WCHAR> wide = CodePageToWide(text.data(), text.size(), from);
+  const std::string converted = WideToCodePage(wide.data(), wide.size(), to);
+  return converted.empty() ? text : converted;
 }
 }  // namespace
 
@@ -47,11 +58,8 @@ std::string AnsiToUtf8(const std::string& ansi) { return Convert(ansi, CP_ACP, C
 std::string Utf8ToAnsi(const std::string& utf8) { return Convert(utf8, CP_UTF8, CP_ACP); }
 
 std::string Utf8XmlToAnsi(const std::string& utf8) {
-  if (utf8.empty()) return utf8;
-  const int wideLength = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (wideLength <= 0) return utf8;
-  std::vector<WCHAR> wide(static_cast<size_t>(wideLength));
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wideLength);
+  const std::basic_string<WCHAR> wide = CodePageToWide(utf8.data(), utf8.size(), CP_UTF8);
+  if (wide.empty()) return utf8;
   std::string ansi;
   ansi.reserve(utf8.size());
   for (size_t i = 0; i < wide.size(); ++i) {

@@ -1,9 +1,17 @@
-// The encoding of XML files: which files are UTF-8, and texts between UTF-8 and the ANSI code page.
+// The encoding of XML files: which files are UTF-8, and texts between UTF-8 and the ANSI code page;
+// below them the stand-in's one conversion between code pages and wide texts.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 
 namespace zent {
+
+// `length` bytes in `codePage` as wide text, and `length` wide characters in `codePage`; empty
+// when nothing converts. A character the code page lacks becomes its default character.
+std::basic_string<WCHAR> CodePageToWide(const char* text, size_t length, UINT codePage);
+std::string WideToCodePage(const WCHAR* wide, size_t length, UINT codePage);
 
 // Text of an XML file in UTF-8, without a byte order mark: a UTF-8 file (byte order mark or
 // encoding declaration) is taken as it is, any other is converted from the ANSI code page.

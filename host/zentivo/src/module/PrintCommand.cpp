@@ -19,7 +19,7 @@ bool Ask(const ACHAR* prompt, std::string& answer) {
   ACHAR buffer[4200];
   buffer[0] = 0;
   if (acedGetString(1, prompt, buffer, sizeof buffer / sizeof buffer[0]) != RTNORM) return false;
-  answer = WideToAnsi(reinterpret_cast<const WCHAR*>(buffer));
+  answer = WideToAnsi(buffer);
   return true;
 }
 }  // namespace

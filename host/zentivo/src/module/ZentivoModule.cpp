@@ -55,14 +55,14 @@ class SaveReactor : public AcEditorReactor {
     if (!g_host || !IsOpenDrawing(db) || intendedName == nullptr) return;
     try {
       std::string name;
-      if (!g_host->ProjectNameForSave(zent::WideToAnsi(reinterpret_cast<const WCHAR*>(intendedName)), name)) return;
+      if (!g_host->ProjectNameForSave(zent::WideToAnsi(intendedName), name)) return;
       ACHAR* old = nullptr;
       if (db->getProjectName(old) != Acad::eOk) return;
       m_oldName = old != nullptr ? old : ACRX_T("");
       if (old != nullptr) acutDelString(old);
       BSTR wide = zent::AnsiToBstr(name);
       if (wide == nullptr) return;
-      m_restore = db->setProjectName(reinterpret_cast<const ACHAR*>(wide)) == Acad::eOk;
+      m_restore = db->setProjectName(wide) == Acad::eOk;
       SysFreeString(wide);
     } catch (...) {
       Report("The drawing's project name cannot be set for its new folder.");
@@ -98,7 +98,7 @@ std::string OwnPath(void* appId) {
   // Renamed: the dynamic linker knows the path it loaded.
   AcRxDynamicLinker* linker = acrxDynamicLinker;
   const ACHAR* loaded = linker != nullptr ? linker->getModuleFileName(appId) : nullptr;
-  return loaded != nullptr ? zent::WideToAnsi(reinterpret_cast<const WCHAR*>(loaded)) : "";
+  return loaded != nullptr ? zent::WideToAnsi(loaded) : "";
 }
 
 void Shutdown() {

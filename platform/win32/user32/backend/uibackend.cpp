@@ -13,11 +13,13 @@ namespace {
 struct BackendEntry {
   const char* name;
   UiBackend& (*get)();
+  bool (*available)();  // null: always
 };
 
 // The back ends this build provides.
 const BackendEntry kBackends[] = {
-    {"console", &ConsoleUiBackend},
+    {"console", &ConsoleUiBackend, nullptr},
+    {"gtk", &GtkUiBackend, &GtkUiAvailable},
 };
 
 std::atomic<UiBackend*> g_current{nullptr};
@@ -33,6 +35,7 @@ bool SetUiBackend(const char* name) {
   if (!name) return false;
   for (const BackendEntry& entry : kBackends) {
     if (strcasecmp(entry.name, name) == 0) {
+      if (entry.available && !entry.available()) return false;
       g_current.store(&entry.get(), std::memory_order_release);
       return true;
     }

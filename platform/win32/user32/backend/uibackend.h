@@ -105,6 +105,16 @@ class UiBackend {
 
   // SetCursor changed the cursor (NULL: hidden).
   virtual void CursorChanged(HCURSOR) {}
+
+  // SetFocus gave the keyboard focus to the window (NULL: to none).
+  virtual void FocusChanged(HWND) {}
+
+  // Whether a running modal dialog takes its next step from an action line (ReadDialogAction).
+  // A back end with a person at its windows answers false while no script feeds the input; the
+  // dialog's loop then calls AwaitDialogInput, which waits a short while for the person's clicks
+  // and keys and handles them.
+  virtual bool DialogReadsActions() { return true; }
+  virtual void AwaitDialogInput(HWND) {}
 };
 
 // The back end chosen with SetUiBackend (console by default).
@@ -112,5 +122,9 @@ UiBackend& CurrentUiBackend();
 
 // The console back end (consoleui.cpp).
 UiBackend& ConsoleUiBackend();
+
+// The GTK back end (gtk/gtkui.cpp); it can be chosen only where a display can be opened.
+UiBackend& GtkUiBackend();
+bool GtkUiAvailable();
 
 }  // namespace win32p

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "LoopServer.h"
+#include "canned_server.h"
 #include "scratch_prefix.h"
 #include "windows.h"
 #include "wininet.h"
@@ -53,57 +54,6 @@ class RefusingPort {
  private:
   int fd_ = -1;
   int port_ = 0;
-};
-
-// Answers every connection with one fixed response, then closes; keeps the last request head.
-// Spoken to with TLS, it answers in plain text, which no TLS client accepts.
-class CannedServer {
- public:
-  explicit CannedServer(std::string response) : response_(std::move(response)) {
-    fd_ = BoundLoopbackSocket(port_);
-    listen(fd_, 8);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~CannedServer() {
-    shutdown(fd_, SHUT_RDWR);  // wakes the accept
-    thread_.join();
-    close(fd_);
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + path; }
-  std::string LastRequest() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return last_;
-  }
-
- private:
-  void Serve() {
-    for (;;) {
-      int client = accept(fd_, nullptr, nullptr);
-      if (client < 0) return;
-      std::string head;
-      char buffer[4096];
-      // A TLS client hello (record type 22) never ends in a blank line; it is answered at once.
-      while (head.find("\r\n\r\n") == std::string::npos && (head.empty() || head[0] != 22)) {
-        ssize_t got = recv(client, buffer, sizeof buffer, 0);
-        if (got <= 0) break;
-        head.append(buffer, size_t(got));
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        last_ = head;
-      }
-      (void)!send(client, response_.data(), response_.size(), MSG_NOSIGNAL);
-      shutdown(client, SHUT_WR);
-      close(client);
-    }
-  }
-
-  std::string response_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::string last_;
 };
 
 struct ReadResult {
@@ -340,7 +290,7 @@ TEST_F(Internet, ATricklingBodyFailsAtTheLowSpeedLimit) {
 TEST_F(Internet, RequestsThatCannotBeOpened) {
   RefusingPort refusing;
   std::string closed = "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/small.txt";
-  CannedServer plain("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi");
+  CannedServer plain({200, {}, "hi"});
   std::string tls = plain.Url("x").replace(0, 4, "https");
   struct Case {
     std::string url;
@@ -437,8 +387,7 @@ TEST_F(Internet, ProxiesFromSettingsEnvironmentAndCaller) {
 
 TEST_F(Internet, RedirectsHeadersAndBodiesWithoutLength) {
   HINTERNET session = Session();
-  CannedServer redirect("HTTP/1.1 302 Found\r\nLocation: " + origin_->Url("small.txt") +
-                        "\r\nContent-Length: 5\r\n\r\nmoved");
+  CannedServer redirect({302, {{"Location", origin_->Url("small.txt")}}, "moved"});
   HINTERNET followed = Open(session, redirect.Url("old"));
   ASSERT_NE(followed, nullptr) << GetLastError();
   EXPECT_EQ(Number(followed, HTTP_QUERY_STATUS_CODE), 200u);
@@ -448,7 +397,7 @@ TEST_F(Internet, RedirectsHeadersAndBodiesWithoutLength) {
   EXPECT_EQ(Number(kept, HTTP_QUERY_STATUS_CODE), 302u);
   EXPECT_EQ(ReadAll(kept).body, "moved");
 
-  CannedServer untilClose("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nbody until the end");
+  CannedServer untilClose({200, {}, "body until the end", CannedAnswer::Body::ToClose});
   HINTERNET request = Open(session, untilClose.Url("x"), INTERNET_FLAG_PRAGMA_NOCACHE, "X-Extra: 1\r\nX-Other: 2\r\n");
   ASSERT_NE(request, nullptr) << GetLastError();
   std::string sent = untilClose.LastRequest();
@@ -463,7 +412,7 @@ TEST_F(Internet, RedirectsHeadersAndBodiesWithoutLength) {
   EXPECT_TRUE(whole.ok) << whole.error;
   EXPECT_EQ(whole.body, "body until the end");
 
-  CannedServer chunkedCut("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n");
+  CannedServer chunkedCut({200, {}, "hello", CannedAnswer::Body::CutChunk});
   HINTERNET cut = Open(session, chunkedCut.Url("x"));
   ASSERT_NE(cut, nullptr) << GetLastError();
   ReadResult partial = ReadAll(cut);

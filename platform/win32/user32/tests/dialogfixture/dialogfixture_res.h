@@ -15,3 +15,9 @@
 // The classic template layout (DIALOG, not DIALOGEX), without DS_SETFONT.
 #define IDD_CLASSIC 2002
 #define IDC_CLASSIC_TEXT 201
+
+// A resizable dialog with a control of a registered class that hosts a view, as the plug-in's
+// configurator has.
+#define IDD_HOST 2003
+#define IDC_HOST_VIEW 1010
+#define IDC_HOST_CODE 1011

@@ -1,5 +1,7 @@
-// Picking one entity in the drawing and opening it.
+// CAD helpers: picking one entity in the drawing and opening it, and 16-bit system variables.
 #include <windows.h>
+
+#include <string.h>
 
 #include <adslib.h>
 #include <dbmain.h>
@@ -30,4 +32,24 @@ AcDbObject* PickEntity(const char* prompt, AcDb::OpenMode mode) {
 
 Acad::ErrorStatus OpenObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode) {
   return acdbOpenAcDbObject(object, id, mode, false);
+}
+
+bool GetSysVarShort(const ACHAR* name, short& value) {
+  resbuf buffer;
+  memset(&buffer, 0, sizeof buffer);
+  // The value's type is not examined: every variable read this way is a 16-bit one.
+  if (acedGetVar(name, &buffer) != RTNORM) {
+    value = 0;
+    return false;
+  }
+  value = buffer.resval.rint;
+  return true;
+}
+
+bool SetSysVarShort(const ACHAR* name, short value) {
+  resbuf buffer;
+  memset(&buffer, 0, sizeof buffer);
+  buffer.restype = RTSHORT;
+  buffer.resval.rint = value;
+  return acedSetVar(name, &buffer) == RTNORM;
 }
