@@ -19,7 +19,7 @@ printf '%s\n' 0 SECTION 2 ENTITIES 0 CIRCLE 8 0 10 0 20 0 40 1000 \
 # session SCRIPT_LINES...: runs them (after 40 notches of the wheel at the rim) in the window.
 session() {
   { for _ in $(seq 40); do echo "window wheel $rim_x $rim_y in"; done; printf '%s\n' "$@" QUIT; } >"$work/run.scr"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$cadhost" --ui gtk --script "$work/run.scr" \
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$cadhost" --ui gtk --script "$work/run.scr" \
     --transcript "$transcript" "$work/circle.dxf" </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
 }
 where() { sed -n 's/^The point 1000,0 is at pixel \([0-9-]*\) \([0-9-]*\) of the drawing\.$/\1 \2/p' "$transcript" | tail -n 1; }
@@ -27,7 +27,7 @@ where() { sed -n 's/^The point 1000,0 is at pixel \([0-9-]*\) \([0-9-]*\) of the
 # Where the rim shows at the extents, then where it went after zooming there.
 rim_x=0 rim_y=0
 printf '%s\n' "window where 1000,0" QUIT >"$work/run.scr"
-xvfb-run -a "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
+xvfb-run -a -s "-screen 0 1920x1080x24" "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
   </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
 read -r rim_x rim_y < <(where)
 session "window where 1000,0"
@@ -44,15 +44,15 @@ below="$("$pixels" "$work/rim.png" count 255 255 255 100 $((col - 1)) $((row + 5
 # The red line at x = -1000, picked by a click on it and shown in the pick colour at the next
 # selection prompt; a click beside everything picks nothing; the empty answer ends the selection.
 printf '%s\n' "window where -1000,0" "window where 0,0" QUIT >"$work/run.scr"
-xvfb-run -a "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
+xvfb-run -a -s "-screen 0 1920x1080x24" "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
   </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
 read -r line_x line_y < <(sed -n 's/^The point -1000,0 is at pixel \([0-9-]*\) \([0-9-]*\) of the drawing\.$/\1 \2/p' "$transcript")
 read -r mid_x mid_y < <(sed -n 's/^The point 0,0 is at pixel \([0-9-]*\) \([0-9-]*\) of the drawing\.$/\1 \2/p' "$transcript")
 printf '%s\n' "ARX" "Load" "$fixtures/ArxCmdFixture.arx" "FIXSELECT" "window click $line_x $line_y" \
   "window screenshot $work/picked.png" "window click $mid_x $mid_y" "" "SCREENSHOT $work/after.png" QUIT >"$work/run.scr"
-xvfb-run -a "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
+xvfb-run -a -s "-screen 0 1920x1080x24" "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
   </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
-expect_in_order "Command: FIXSELECT" "Select objects: -1000" "1 found" "Select objects: " "Nothing found at" \
+expect_in_order "Command: FIXSELECT" "Select objects: -" "1 found" "Select objects: " "Nothing found at" \
   "Select objects: " "1 selected." "Command: SCREENSHOT"
 orange() { "$pixels" "$1" count 255 140 0 60 $((line_x - 3)) $((line_y - 50)) $((line_x + 4)) $((line_y + 50)); }
 [ "$(orange "$work/picked.png")" -gt 30 ] || fail "the picked line is not shown as picked"

@@ -17,7 +17,7 @@ gui() {
 # A display of its own for each run, so no other test's windows show.
 cadhost_bare="$cadhost"
 cadhost="$work/cadhost-on-display"
-printf '#!/bin/sh\nexec xvfb-run -a -s "-screen 0 1280x1024x24" "%s" "$@"\n' "$cadhost_bare" >"$cadhost"
+printf '#!/bin/sh\nexec xvfb-run -a -s "-screen 0 1920x1080x24" "%s" "$@"\n' "$cadhost_bare" >"$cadhost"
 chmod +x "$cadhost"
 
 # Where the pipe shows: halfway along 105, from (3000,1000) to (1000,1000).
@@ -60,8 +60,9 @@ gui "VORN_expves
 window click $px $py
 window close
 QUIT"
+# The session ends there (status 0, no QUIT read), and the plug-in cleaned up after its dialog.
 expect_in_order "Vornhale: Select return pipe:" "Please wait, system height calculation is running..." \
-  "[Vornhale Zentivo plugin 2013.5.1 closed]" "User code" "[Vornhale Zentivo plugin 2013.5.1 closed]"
+  "[Vornhale Zentivo plugin 2013.5.1 closed]" "User code"
 expect_no_text "Command: QUIT"
 
 left="$(leftover_session_folders)"

@@ -57,6 +57,10 @@ bool IsCancelAnswer(const std::u16string& answer);
 void ResetCommandLine();
 // True while answers come from queued text or the script, false when a person gives them.
 bool InputIsScripted();
+// What a line of the script is, when its turn comes: an answer (the line, perhaps replaced by
+// the answer it stands for), a line carried out and skipped, or the end of the script.
+enum class ScriptLine { kAnswer, kDone, kEnd };
+void SetScriptActions(std::function<ScriptLine(std::string& line)> actions);
 // Gets all command-line text as the transcript has it (the drawing window's history shows it);
 // null stops that.
 void SetCommandLineMirror(std::function<void(const std::string& utf8)> mirror);

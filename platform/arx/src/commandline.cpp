@@ -26,6 +26,7 @@ struct CommandLine {
   // A line read from the script ahead of its prompt, to know whether the script has more.
   bool haveScriptAhead = false;
   std::string scriptAhead;
+  std::function<arxi::ScriptLine(std::string&)> scriptActions;
   std::deque<QueuedLine> queue;  // queued text and the rest of a line after a space
   bool terminalAtLineStart = true;
   bool transcriptAtLineStart = true;
@@ -55,6 +56,19 @@ void Emit(CommandLine& s, const std::string& text, unsigned destinations) {
 
 void StripLineEnd(std::u16string& line) {
   while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.pop_back();
+}
+
+// The script's next line, the one read ahead first.
+bool TakeScriptLine(CommandLine& s, std::string& line) {
+  if (s.haveScriptAhead) {
+    line = std::move(s.scriptAhead);
+    s.haveScriptAhead = false;
+    return true;
+  }
+  if (!s.script) return false;
+  if (s.script(line)) return true;
+  s.script = nullptr;
+  return false;
 }
 
 // Splits queued text into answers, one per line break.
@@ -127,17 +141,21 @@ bool ReadAnswer(const std::u16string* prompt, std::u16string& answer, bool space
     echo = s.queue.front().echo;
     s.queue.pop_front();
     have = true;
-  } else if (s.haveScriptAhead) {
-    answer = FromUtf8(s.scriptAhead);
-    s.haveScriptAhead = false;
-    have = true;
-  } else if (s.script) {
+  } else {
+    // Lines that act on the drawing window are carried out when their turn comes, not when
+    // they were read ahead; one may give the answer (a click), or end the script (closing).
     std::string line;
-    if (s.script(line)) {
-      answer = FromUtf8(line);
-      have = true;
-    } else {
-      s.script = nullptr;
+    while (!have && TakeScriptLine(s, line)) {
+      const ScriptLine kind = s.scriptActions ? s.scriptActions(line) : ScriptLine::kAnswer;
+      if (kind == ScriptLine::kEnd) {
+        s.script = nullptr;
+        s.haveScriptAhead = false;
+        break;
+      }
+      if (kind == ScriptLine::kAnswer) {
+        answer = FromUtf8(line);
+        have = true;
+      }
     }
   }
   if (have) {
@@ -190,6 +208,12 @@ void SetCommandLineMirror(std::function<void(const std::string&)> mirror) {
   s.mirror = std::move(mirror);
 }
 
+void SetScriptActions(std::function<ScriptLine(std::string& line)> actions) {
+  CommandLine& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.scriptActions = std::move(actions);
+}
+
 void ResetCommandLine() {
   CommandLine& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
@@ -199,6 +223,7 @@ void ResetCommandLine() {
   s.terminalEcho = false;
   s.mirror = nullptr;
   s.haveScriptAhead = false;
+  s.scriptActions = nullptr;
   s.queue.clear();
   s.terminalAtLineStart = true;
   s.transcriptAtLineStart = true;

@@ -464,30 +464,31 @@ LineReader DrawingWindowReader() {
 }
 
 LineReader DrawingWindowScript(LineReader script) {
+  arxi::SetScriptActions([](std::string& line) {
+    DrawingWindow* w = g_window;
+    if (!w) return arxi::ScriptLine::kAnswer;
+    if (w->closed) return arxi::ScriptLine::kEnd;
+    bool answered = false;
+    std::string answer;
+    if (!WindowAction(*w, line, answered, answer)) return arxi::ScriptLine::kAnswer;
+    if (w->closed) return arxi::ScriptLine::kEnd;
+    if (!answered) return arxi::ScriptLine::kDone;
+    line = answer;
+    return arxi::ScriptLine::kAnswer;
+  });
   return [script](std::string& line) {
-    for (;;) {
-      DrawingWindow* w = g_window;
-      if (w) {
-        // The drawing is brought up to date a few times a second, not for every line of a long
-        // script on a large drawing.
-        const gint64 now = g_get_monotonic_time();
-        if (now - w->lastScriptDraw > 200000) {
-          w->lastScriptDraw = now;
-          gtk_widget_queue_draw(w->area);
-        }
-        Pump();
-        if (w->closed) return false;
+    if (DrawingWindow* w = g_window) {
+      // The drawing is brought up to date a few times a second, not for every line of a long
+      // script on a large drawing.
+      const gint64 now = g_get_monotonic_time();
+      if (now - w->lastScriptDraw > 200000) {
+        w->lastScriptDraw = now;
+        gtk_widget_queue_draw(w->area);
       }
-      if (!script(line)) return false;
-      bool answered = false;
-      std::string answer;
-      if (!w || !WindowAction(*w, line, answered, answer)) return true;
+      Pump();
       if (w->closed) return false;
-      if (answered) {
-        line = answer;
-        return true;
-      }
     }
+    return script(line);
   };
 }
 
@@ -538,6 +539,16 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
     right = std::max(right, s.x + s.width);
     bottom = std::max(bottom, s.y + s.height);
   }
+  // What lies off the screen was never drawn.
+  GdkWindow* root = gdk_get_default_root_window();
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, gdk_window_get_width(root));
+  bottom = std::min(bottom, gdk_window_get_height(root));
+  if (right <= left || bottom <= top) {
+    error = "no window lies on the screen";
+    return false;
+  }
   // What the screen shows there: the windows as drawn, each over the ones below it, whatever
   // draws their content (a page engine's widget too).
   gtk_widget_queue_draw(g_window->area);
@@ -547,7 +558,7 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
     g_usleep(16000);
   }
   gdk_display_sync(gdk_display_get_default());
-  GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), left, top,
+  GdkPixbuf* pixels = gdk_pixbuf_get_from_window(root, left, top,
                                                  right - left, bottom - top);
   if (!pixels) {
     error = "the screen cannot be read";
