@@ -56,10 +56,11 @@ void OnInitDialog(HWND dialog, ConfiguratorSettings* settings) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(settings));
   WaitCursor wait(true, IDC_WAIT);
   HMODULE module = MainModule();
+  // Shared icons live as long as the module, so the dialog's runs do not each leave two behind.
   HANDLE small = LoadImageA(module, MAKEINTRESOURCEA(IDI_VORNWEB_SMALL), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                            GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR);
+                            GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED);
   HANDLE large = LoadImageA(module, MAKEINTRESOURCEA(IDI_VORNWEB_LARGE), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                            GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
+                            GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR | LR_SHARED);
   SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
   const std::string title = VersionedTitle();
@@ -73,7 +74,7 @@ void OnInitDialog(HWND dialog, ConfiguratorSettings* settings) {
       SetDlgItemTextA(dialog, IDC_VORNWEB_USERCODE, session->GenerateUserCode("hOtherComponentType").c_str());
     } catch (...) {
       // A stored user code that cannot be read leaves the field empty; the person types one.
-      ReportException("ConfiguratorDialogProc", "configurator\\ConfiguratorDialog", 0, "GenerateUserCode");
+      ReportException("ConfiguratorDialogProc", "configurator\\ConfiguratorDialog", __LINE__, "GenerateUserCode");
     }
     Navigate(dialog, ModuleFolder() + "\\please_wait.html");
     // The waiting page stays until the configurator's page arrives.
@@ -121,6 +122,11 @@ INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     case WM_CLOSE:
       PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      return FALSE;
+    case WM_DESTROY:
+      // A dialog destroyed from outside (its owner going away) ends too: no browser may outlive
+      // the control window. After OK or Cancel there is nothing left to detach.
+      UnembedBrowser(GetDlgItem(dialog, IDC_VORNWEB_BROWSER));
       return FALSE;
     case WM_COMMAND:
       if (wParam == IDOK) OnOk(dialog);
@@ -186,7 +192,7 @@ INT_PTR CALLBACK ConfiguratorDialogProc(HWND dialog, UINT message, WPARAM wParam
     return HandleMessage(dialog, message, wParam, lParam);
   } catch (...) {
     // Nothing may leave the dialog procedure into the dialog manager's loop.
-    ReportException("ConfiguratorDialogProc", "configurator\\ConfiguratorDialog", 0, "ConfiguratorDialogProc");
+    ReportException("ConfiguratorDialogProc", "configurator\\ConfiguratorDialog", __LINE__, "ConfiguratorDialogProc");
     return message == WM_INITDIALOG ? TRUE : FALSE;
   }
 }

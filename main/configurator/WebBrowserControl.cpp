@@ -282,8 +282,10 @@ int EmbedBrowser(HWND window) {
 void UnembedBrowser(HWND window) {
   BrowserSite* site = SiteOf(window);
   if (site == nullptr) return;
-  // Close makes the browser let go of its client site, so no call reaches the record afterwards.
+  // The browser may live on (a caller may hold a reference): once it has let go of the client
+  // site, none of its calls can reach the record, which can then be freed.
   site->browser->Close(OLECLOSE_NOSAVE);
+  site->browser->SetClientSite(nullptr);
   site->browser->Release();
   SetWindowLongPtrA(window, GWLP_USERDATA, 0);
   site->~BrowserSite();

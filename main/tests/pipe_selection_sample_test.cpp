@@ -19,6 +19,8 @@
 #include "HostFixture.h"
 #include "ZV_Conn.h"
 #include "ZV_Conn_PipeSelection.h"
+#include "configurator/ConfiguratorDialog.h"
+#include "configurator/ConfiguratorSettings.h"
 
 namespace {
 
@@ -84,6 +86,17 @@ TEST_F(SampleSelection, TheReturnPipeGivesTheNetworkFigures) {
   EXPECT_EQ(1u, Prompts());
   EXPECT_EQ(std::string::npos, printed.find("Vornhale Zentivo plugin:")) << "nothing fails: " << printed;
   EXPECT_EQ(std::string::npos, printed.find("Supply pipe selected.")) << printed;
+}
+
+// The page the dialog opens for the sample's return pipe 105 carries the figures as written.
+TEST_F(SampleSelection, TheConfiguratorAddressOfTheSamplesPipe) {
+  Open("ground.dxf");
+  ASSERT_EQ(0, Select({"105"})) << printed;
+  ConfiguratorSettings settings(session.get());
+  EXPECT_EQ(std::string(kDefaultConfiguratorUrl) + "?zvsid=" + session->SessionId() +
+                "&c=VORN%5fexpves&ln=Water&ts=70&tr=50&nh=5%2e1&nv=56%2e7346",
+            ComposeConfiguratorUrl(settings));
+  EXPECT_EQ(32u, session->SessionId().size());
 }
 
 TEST_F(SampleSelection, FittingsSelectTheirPipeAndOtherPartsAreAskedAgain) {

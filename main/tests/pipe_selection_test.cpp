@@ -16,6 +16,7 @@
 #include <win32personality.h>
 
 #include "CalcDatabase.h"
+#include "DialogTemplateReader.h"
 #include "HostFixture.h"
 #include "Util/TextUtils.h"
 #include "ZV_Conn.h"
@@ -463,32 +464,6 @@ TEST_F(PipeSelection, TheHostWorksSilentlyUnderTheWaitCursorAndTheDialog) {
   EXPECT_NE(std::string::npos, printed.find(closed, printedAtCalculation.size())) << printed;
   EXPECT_EQ(std::string::npos, printed.find("#Calculating")) << "the caption is set before the dialog shows";
 }
-
-// Reads a dialog template of the built module the way the dialog manager does.
-class TemplateReader {
- public:
-  TemplateReader(const unsigned char* bytes, size_t size) : at(bytes), end(bytes + size) {}
-  template <class T>
-  T Next() {
-    T value{};
-    if (at + sizeof value <= end) memcpy(&value, at, sizeof value);
-    at += sizeof value;
-    return value;
-  }
-  std::string Text() {  // a zero-terminated wide text, or "#n" for an ordinal
-    WORD first = Next<WORD>();
-    if (first == 0xFFFF) return "#" + std::to_string(Next<WORD>());
-    std::string text;
-    for (; first != 0 && at <= end; first = Next<WORD>()) text += char(first);
-    return text;
-  }
-  void AlignToDword(const unsigned char* base) {
-    while ((at - base) % 4 != 0) ++at;
-  }
-  bool Inside() const { return at <= end; }
-  const unsigned char* at;
-  const unsigned char* end;
-};
 
 TEST_F(PipeSelection, TheCalculationDialogTemplateIsTheModules) {
   HRSRC found = FindResourceA(module->handle, MAKEINTRESOURCEA(1102), RT_DIALOG);

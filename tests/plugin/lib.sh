@@ -13,13 +13,28 @@ transcript="$work/transcript.txt"
 # shellcheck source=../support/transcript_checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/transcript_checks.sh"
 
-# [want=STATUS] run_cad SCRIPT_TEXT [cadhost arguments...]: cadhost must exit with STATUS
-# (default 0).
+# The leak checker's options for a run (the sanitizer tests set LSAN_OPTIONS): with the page engine
+# (display=1) without the thread-local storage, which the checker cannot read there, and with the
+# suppressions that this asks for (tests/support/lsan_page_engine.supp says why).
+page_engine_lsan_options() {
+  if [ -n "${LSAN_OPTIONS:-}" ] && [ "${display:-0}" = 1 ]; then
+    echo "suppressions=${VORN_SOURCE_DIR}/tests/support/lsan_page_engine.supp:use_tls=0"
+  else
+    echo "${LSAN_OPTIONS:-}"
+  fi
+}
+
+# [want=STATUS] [display=1] run_cad SCRIPT_TEXT [cadhost arguments...]: cadhost must exit with
+# STATUS (default 0). With display=1 it runs under a virtual display of its own, which the web
+# browser's page engine needs.
 run_cad() {
   local script="$1" status=0
   shift
   printf '%s\n' "$script" > "$work/run.scr"
-  "$cadhost" "$@" --script "$work/run.scr" --transcript "$transcript" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
+  local runner=()
+  if [ "${display:-0}" = 1 ]; then runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"); fi
+  LSAN_OPTIONS="$(page_engine_lsan_options)" "${runner[@]}" "$cadhost" "$@" --script "$work/run.scr" \
+    --transcript "$transcript" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
   if [ "$status" -ne "${want:-0}" ]; then
     echo "cadhost exited with $status, not ${want:-0}"; cat "$work/stderr.txt"; failures=$((failures + 1))
   fi
@@ -62,7 +77,7 @@ start_loopserve() {
   rm -f "$work/port"
   "$build/bin/loopserve" --root "$root" --port-file "$work/port" >"$work/loopserve.txt" 2>&1 &
   server_pid=$!
-  trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  trap 'kill "$server_pid" "$vornweb_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
   for _ in $(seq 100); do
     [ -s "$work/port" ] && break
     sleep 0.05
@@ -80,4 +95,33 @@ local_data_plugin() {
   mkdir -p "$target/Vornweb"
   sed -e "s#http://localhost:8460/vh/TempFiles/#http://127.0.0.1:$server_port/#g" "$@" \
     "$sample/Vornweb/output.xml" > "$target/Vornweb/output.xml"
+}
+
+# The configurator server vornweb on a free loopback port, with its results in the case's folder;
+# sets $vornweb_port and $site (its /vh address). Stopped when the case ends.
+vornweb_pid=""
+start_vornweb() {
+  rm -f "$work/vornweb.port"
+  "$build/bin/vornweb" --listen 127.0.0.1:0 --data "$build/data" --results "$work/results" \
+    --port-file "$work/vornweb.port" >"$work/vornweb.txt" 2>&1 &
+  vornweb_pid=$!
+  trap 'kill "$vornweb_pid" "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do
+    [ -s "$work/vornweb.port" ] && break
+    sleep 0.05
+  done
+  vornweb_port="$(cat "$work/vornweb.port")"
+  site="http://127.0.0.1:$vornweb_port/vh"
+}
+
+# The plug-in's two configurator addresses in the registry: the page $1, the result prefix $2.
+set_configurator() {
+  local key='HKCU\Software\Vornhale\Vornweb\General\Settings'
+  "$reg_tool" add "$key" /v ConfiguratorUrl /t REG_SZ /d "$1" /f >/dev/null
+  "$reg_tool" add "$key" /v ConfiguratorResponseUrl /t REG_SZ /d "$2" /f >/dev/null
+}
+
+# The web browser object registered in the case's prefix, from the module $1 (default the build's).
+register_browser() {
+  "$build/bin/regsvr32" "${1:-$build/host/WebBrowser.dll}" >/dev/null || fail "regsvr32 failed"
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace sizing {
 
@@ -88,7 +89,17 @@ double RelativeVolume(const Liquid& liquid, double temperatureC) {
 }
 
 double ExpansionCoefficient(const Liquid& liquid, double coldC, double hotC) {
-  return RelativeVolume(liquid, hotC) / RelativeVolume(liquid, coldC) - 1;
+  if (hotC < coldC) std::swap(coldC, hotC);
+  double smallest = RelativeVolume(liquid, coldC);
+  double largest = smallest;
+  // The ends, and a grid of 0.05 K at most: the volume has one minimum, near 4 °C for water.
+  const int steps = std::max(1, static_cast<int>(std::ceil((hotC - coldC) / 0.05)));
+  for (int i = 1; i <= steps; ++i) {
+    const double v = RelativeVolume(liquid, coldC + (hotC - coldC) * i / steps);
+    smallest = std::min(smallest, v);
+    largest = std::max(largest, v);
+  }
+  return largest / smallest - 1;
 }
 
 double ExpansionVolume(double n, double networkVolumeL) { return n * networkVolumeL; }

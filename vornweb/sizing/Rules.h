@@ -31,8 +31,10 @@ double WaterDensity(double temperatureC);
 // at 20 °C (ethylene glycol 0.00057 /K, propylene glycol 0.00072 /K).
 double RelativeVolume(const Liquid& liquid, double temperatureC);
 
-// n: the liquid's expansion from its coldest state (the filling temperature, or a colder operating
-// temperature) to its hottest: n = V(hot) / V(cold) - 1.
+// n: the liquid's expansion between its smallest and its largest volume over the temperatures it
+// meets, from the coldest (the filling temperature, or a colder operating temperature) to the
+// hottest: n = Vmax / Vmin - 1. Water is densest near 4 °C, so below that it grows again when it
+// cools; where the volume only grows with the temperature this is V(hot) / V(cold) - 1.
 double ExpansionCoefficient(const Liquid& liquid, double coldC, double hotC);
 
 // Ve = n · Va.

@@ -107,6 +107,24 @@ TEST(Sizing, DensityAndVapourPressureOfWater) {
   }
 }
 
+// Water is densest near 4 °C: a range through it expands from there, whichever end is larger.
+TEST(Sizing, ExpansionFromTheSmallestToTheLargestVolume) {
+  const sizing::Liquid water = sizing::ParseLiquid("Water");
+  const double densest = sizing::WaterDensity(3.98);
+  const struct {
+    double coldC, hotC, n;
+  } cases[] = {
+      {10, 90, sizing::WaterDensity(10) / sizing::WaterDensity(90) - 1},  // only growing: V(hot)/V(cold)
+      {2, 10, densest / sizing::WaterDensity(10) - 1},                  // through 4 °C: from the densest
+      {-9, 10, densest / sizing::WaterDensity(-9) - 1},                 // colder end the larger volume
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coldC);
+    EXPECT_NEAR(c.n, sizing::ExpansionCoefficient(water, c.coldC, c.hotC), 1e-6);
+    EXPECT_GT(sizing::ExpansionCoefficient(water, c.coldC, c.hotC), 0);
+  }
+}
+
 TEST(Sizing, LiquidNames) {
   const struct {
     const char* name;

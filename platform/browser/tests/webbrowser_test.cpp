@@ -2,6 +2,8 @@
 // place in a window, navigating with the container asked before every navigation, closed.
 #include <exdisp.h>
 #include <glib.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <gtest/gtest.h>
 #include <mshtml.h>
 #include <mshtmhst.h>
@@ -86,7 +88,12 @@ struct Container : IOleClientSite, IOleInPlaceSite, IDocHostUIHandler {
   STDMETHODIMP DeactivateAndUndo() override { return E_NOTIMPL; }
   STDMETHODIMP OnPosRectChange(LPCRECT) override { return S_OK; }
   // IDocHostUIHandler
-  STDMETHODIMP ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
+  HRESULT contextMenuAnswer = S_OK;
+  std::vector<POINT> contextMenus;
+  STDMETHODIMP ShowContextMenu(DWORD, POINT* point, IUnknown*, IDispatch*) override {
+    contextMenus.push_back(point ? *point : POINT{-1, -1});
+    return contextMenuAnswer;
+  }
   STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* info) override {
     calls.push_back("GetHostInfo");
     info->dwFlags = hostFlags;
@@ -284,6 +291,86 @@ TEST_F(WebBrowserTest, EveryNavigationIsTranslatedFirst) {
     for (const std::string& a : site.translated) sawApp |= a.compare(0, 4, "app:") == 0;
     EXPECT_TRUE(sawApp);
     EXPECT_EQ(site.translated.back(), "about:blank");
+  }
+}
+
+// The page's view, found among the toplevel windows the way a person's pointer finds it.
+WebKitWebView* FindView(GtkWidget* widget) {
+  if (WEBKIT_IS_WEB_VIEW(widget)) return WEBKIT_WEB_VIEW(widget);
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  WebKitWebView* found = nullptr;
+  for (GList* c = children; c && !found; c = c->next) found = FindView(GTK_WIDGET(c->data));
+  g_list_free(children);
+  return found;
+}
+
+WebKitWebView* PageView() {
+  GList* toplevels = gtk_window_list_toplevels();
+  WebKitWebView* found = nullptr;
+  for (GList* t = toplevels; t && !found; t = t->next) found = FindView(GTK_WIDGET(t->data));
+  g_list_free(toplevels);
+  return found;
+}
+
+// A menu is up when one of the toplevel windows shows a menu; `close` takes it down.
+bool MenuShown(bool close = false) {
+  GList* toplevels = gtk_window_list_toplevels();
+  bool shown = false;
+  for (GList* t = toplevels; t; t = t->next) {
+    GtkWidget* child = GTK_IS_BIN(t->data) ? gtk_bin_get_child(GTK_BIN(t->data)) : nullptr;
+    if (child && GTK_IS_MENU(child) && gtk_widget_get_visible(child) && gtk_widget_get_mapped(GTK_WIDGET(t->data))) {
+      shown = true;
+      if (close) gtk_menu_popdown(GTK_MENU(child));
+    }
+  }
+  g_list_free(toplevels);
+  return shown;
+}
+
+void RightClick(WebKitWebView* view, double x, double y) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
+  GdkDisplay* display = gdk_window_get_display(window);
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    event->button.x_root = x;
+    event->button.y_root = y;
+    event->button.button = 3;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+// A right click in the page asks the container; its S_OK means that the page shows no menu.
+TEST_F(WebBrowserTest, ARightClickAsksTheContainerForTheContextMenu) {
+  Activate();
+  Go(Page("menu.html", "<html><body style='margin:0'><p style='height:400px'>Vessel</p></body></html>"));
+  ASSERT_TRUE(PumpUntil([&] { return Complete(); }));
+  WebKitWebView* view = PageView();
+  ASSERT_NE(view, nullptr);
+  const struct {
+    HRESULT answer;
+    bool menu;
+  } cases[] = {{S_OK, false}, {S_FALSE, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    site.contextMenuAnswer = c.answer;
+    site.contextMenus.clear();
+    RightClick(view, 40, 30);
+    EXPECT_TRUE(PumpUntil([&] { return !site.contextMenus.empty(); }, 10000)) << "the container was not asked";
+    if (c.menu) {
+      EXPECT_TRUE(PumpUntil([] { return MenuShown(); }, 5000)) << "the page shows its own menu";
+      MenuShown(true);
+    } else {
+      PumpUntil([] { return MenuShown(); }, 500);
+      EXPECT_FALSE(MenuShown());
+    }
   }
 }
 

@@ -157,6 +157,9 @@ WIN32API int WINAPI MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
+#define WM_PARENTNOTIFY 0x0210
+#define WM_ENTERSIZEMOVE 0x0231
+#define WM_EXITSIZEMOVE 0x0232
 #define WM_RENDERFORMAT 0x0305
 #define WM_RENDERALLFORMATS 0x0306
 #define WM_DESTROYCLIPBOARD 0x0307
@@ -181,12 +184,13 @@ WIN32API int WINAPI MessageBoxExW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
 
-// Virtual keys that TranslateMessage turns into characters.
+// Virtual keys that TranslateMessage turns into characters, and Alt+F4.
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
 #define VK_ESCAPE 0x1B
 #define VK_SPACE 0x20
+#define VK_F4 0x73
 
 // ---------------------------------------------------------------------------------------------
 // Window styles
@@ -351,6 +355,13 @@ WIN32API LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT M
 #define GWL_ID GWLP_ID
 #define GWL_USERDATA GWLP_USERDATA
 
+// WM_STYLECHANGING and WM_STYLECHANGED (wParam GWL_STYLE or GWL_EXSTYLE), sent when
+// SetWindowLongPtrA changes the styles; on WM_STYLECHANGING the procedure may alter styleNew.
+typedef struct tagSTYLESTRUCT {
+  DWORD styleOld;
+  DWORD styleNew;
+} STYLESTRUCT, *LPSTYLESTRUCT;
+
 // Positive indexes address the cbWndExtra bytes of the window.
 WIN32API LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex);
 WIN32API LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
@@ -416,6 +427,16 @@ WIN32API BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
 #define SW_FORCEMINIMIZE 11
+
+// WM_GETMINMAXINFO: what a window may be sized to; DefWindowProcA enforces it for windows with a
+// sizing border (and overlapped windows) whenever SetWindowPos sizes them.
+typedef struct tagMINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+} MINMAXINFO, *PMINMAXINFO, *LPMINMAXINFO;
 
 typedef struct tagWINDOWPOS {
   HWND hwnd;
@@ -504,6 +525,8 @@ WIN32API LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 #define SM_CYFRAME 33
 #define SM_CXMINTRACK 34
 #define SM_CYMINTRACK 35
+#define SM_CXMAXTRACK 59
+#define SM_CYMAXTRACK 60
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
 #define SM_CXSMICON 49

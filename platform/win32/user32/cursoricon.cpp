@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -207,9 +208,8 @@ std::unique_ptr<Icon> ModuleIcon(HMODULE module, LPCSTR name, int cx, int cy) {
   if (!groupInfo) return nullptr;
   const auto* group = static_cast<const unsigned char*>(LockResource(LoadResource(module, groupInfo)));
   const DWORD groupSize = SizeofResource(module, groupInfo);
-  if (!group || groupSize < 6) return nullptr;
-  const uint32_t count = U16(group + 4);
-  if (count == 0 || groupSize < 6 + 14 * count) return nullptr;
+  const uint32_t count = group && groupSize >= 6 ? U16(group + 4) : 0;
+  if (count == 0 || groupSize < 6 + 14 * count) return win32p::Fail(ERROR_INVALID_DATA, nullptr);
   int best = -1, bestDistance = 0, bestBits = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const unsigned char* entry = group + 6 + 14 * i;
@@ -224,7 +224,7 @@ std::unique_ptr<Icon> ModuleIcon(HMODULE module, LPCSTR name, int cx, int cy) {
   }
   const unsigned char* entry = group + 6 + 14 * best;
   HRSRC imageInfo = FindResourceA(module, MAKEINTRESOURCEA(U16(entry + 12)), RT_ICON);
-  if (!imageInfo) return nullptr;
+  if (!imageInfo) return win32p::Fail(ERROR_INVALID_DATA, nullptr);  // the group names a missing image
   const auto* image = static_cast<const unsigned char*>(LockResource(LoadResource(module, imageInfo)));
   auto icon = std::make_unique<Icon>();
   if (!image || !DecodeDib(image, SizeofResource(module, imageInfo), *icon)) {
@@ -239,7 +239,7 @@ std::unique_ptr<Icon> ModuleIcon(HMODULE module, LPCSTR name, int cx, int cy) {
 std::unique_ptr<Icon> SystemIcon(LPCSTR name, int cx, int cy) {
   win32p::ResourceKey key;
   if (!win32p::ResourceKeyFromAnsi(name, key) || !key.isNumber || key.number < 32512 || key.number > 32517)
-    return nullptr;
+    return win32p::Fail(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
   static const uint32_t kColours[] = {0xFF3C6EB4u, 0xFFC83228u, 0xFF3C6EB4u, 0xFFE6B41Eu, 0xFF3C6EB4u, 0xFF3C6EB4u};
   auto icon = std::make_unique<Icon>();
   icon->width = cx;
@@ -248,13 +248,19 @@ std::unique_ptr<Icon> SystemIcon(LPCSTR name, int cx, int cy) {
   return icon;
 }
 
-std::string SharedKey(HINSTANCE module, LPCSTR name, int cx, int cy) {
+// A shared image is found again by its module and name alone, whatever size is asked for, as
+// Windows' cache of shared images finds it. The module counts by its file, so that a module loaded
+// later at the address of a freed one never gets the freed one's icons.
+std::string SharedKey(HINSTANCE module, LPCSTR name) {
+  char file[MAX_PATH] = "";
+  if (module && !GetModuleFileNameA(reinterpret_cast<HMODULE>(module), file, sizeof file)) {
+    std::snprintf(file, sizeof file, "?%p", static_cast<void*>(module));  // no module: found never
+  }
   win32p::ResourceKey key;
   std::string text = win32p::ResourceKeyFromAnsi(name, key)
                          ? (key.isNumber ? "#" + std::to_string(key.number) : win32p::WideToUtf8(key.text.c_str()))
                          : std::string();
-  return std::to_string(reinterpret_cast<uintptr_t>(module)) + "|" + text + "|" + std::to_string(cx) + "x" +
-         std::to_string(cy);
+  return std::string(file) + "|" + text;
 }
 
 }  // namespace
@@ -270,7 +276,7 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy
     if (cy == 0) cy = GetSystemMetrics(SM_CYICON);
   }
   const bool shared = (fuLoad & LR_SHARED) != 0 || !hInst;
-  const std::string key = SharedKey(hInst, name, cx, cy);
+  const std::string key = SharedKey(hInst, name);
   if (shared) {
     std::lock_guard<std::mutex> hold(Icons().mutex);
     auto found = Icons().shared.find(key);
@@ -278,10 +284,7 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy
   }
   std::unique_ptr<Icon> icon = hInst ? ModuleIcon(reinterpret_cast<HMODULE>(hInst), name, cx, cy)
                                      : SystemIcon(name, cx, cy);
-  if (!icon) {
-    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-  }
+  if (!icon) return nullptr;  // the error is set
   icon->shared = shared;
   HICON handle = Register(std::move(icon));
   if (shared) {

@@ -18,6 +18,7 @@
 
 #include "dialogs.h"
 #include "lasterror.h"
+#include "procguard.h"
 #include "win32personality.h"
 
 namespace win32p {
@@ -220,7 +221,12 @@ LRESULT DefaultHandling(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NEXTDLGCTL: {
       HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
                                  : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
-      if (next && IsDescendantOf(dialog, next)) SetFocus(next);
+      if (!next || !IsDescendantOf(dialog, next)) return 0;
+      SetFocus(next);
+      // An edit control reached this way has its whole text selected, ready to be typed over.
+      if (IsWindow(next) && (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
+        SendMessageA(next, EM_SETSEL, 0, -1);
+      }
       return 0;
     }
     case WM_INITDIALOG:
@@ -511,7 +517,9 @@ LRESULT WINAPI DefDlgProcA(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
   bool handled = false;
   if (auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrA(hDlg, DWLP_DLGPROC))) {
     SetWindowLongPtrA(hDlg, DWLP_MSGRESULT, 0);
-    INT_PTR answer = proc(hDlg, Msg, wParam, lParam);
+    INT_PTR answer = 0;
+    // A procedure that throws has left the message to the default handling.
+    if (!CallProcedure(hDlg, Msg, [&] { answer = proc(hDlg, Msg, wParam, lParam); })) answer = 0;
     if (answer) {
       handled = true;
       result = AnswersDirectly(Msg) ? answer : (IsWindow(hDlg) ? GetWindowLongPtrA(hDlg, DWLP_MSGRESULT) : 0);

@@ -13,7 +13,12 @@
 //   enter                  Enter: the focused push button, else the default button, else IDOK.
 //                          An empty line is Enter too.
 //   escape                 Escape: IDCANCEL.
-//   close                  closes the dialog from its title bar (WM_CLOSE: IDCANCEL by default).
+//   close                  closes the dialog from its title bar (WM_SYSCOMMAND SC_CLOSE, which
+//                          DefWindowProcA turns into WM_CLOSE: IDCANCEL by default).
+//   resize <W> <H>         drags the dialog's sizing border until the window is W x H pixels
+//                          (WM_SIZE tells the procedure its new client area), within the
+//                          tracking sizes (WM_GETMINMAXINFO); never for a dialog without a
+//                          sizing border (WS_THICKFRAME).
 //   show                   prints the dialog and its controls with their texts.
 //   <verb> ...             an action that a module added with AddDialogAction (the web browser
 //                          adds "browser ...").
@@ -22,6 +27,7 @@
 // or the label of a button or static text (without '&' marks, any letter case). Action words
 // take any letter case. A line that is no action, or names no control, prints a sentence saying
 // so and the dialog reads the next line.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -185,6 +191,38 @@ void Set(HWND dialog, const std::string& rest) {
   }
 }
 
+// Whole positive numbers of pixels.
+bool ParseSize(const std::string& text, long& width, long& height) {
+  const char* p = text.c_str();
+  char* end = nullptr;
+  width = std::strtol(p, &end, 10);
+  if (end == p || width <= 0) return false;
+  p = end;
+  height = std::strtol(p, &end, 10);
+  if (end == p || height <= 0) return false;
+  return Trimmed(end).empty();
+}
+
+void Resize(HWND dialog, const std::string& rest) {
+  long width = 0, height = 0;
+  if (!ParseSize(rest, width, height)) {
+    Notice(dialog, "\"" + Trimmed(rest) + "\" is no size; use resize <width> <height> in pixels.");
+    return;
+  }
+  if (!(GetWindowLongPtrA(dialog, GWL_STYLE) & WS_THICKFRAME)) {
+    Notice(dialog, "The dialog has no sizing border; it keeps its size.");
+    return;
+  }
+  // The tracking sizes (WM_GETMINMAXINFO) bound the size, as they bound a person's dragging.
+  constexpr long kLargest = 32767;
+  width = std::min(width, kLargest);
+  height = std::min(height, kLargest);
+  SendMessageA(dialog, WM_ENTERSIZEMOVE, 0, 0);
+  SetWindowPos(dialog, nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (IsWindow(dialog)) SendMessageA(dialog, WM_EXITSIZEMOVE, 0, 0);
+}
+
 struct AddedAction {
   std::string verb;  // folded
   DialogActionHandler handler;
@@ -243,7 +281,9 @@ void PerformDialogAction(HWND dialog, const std::string& line) {
   } else if (word == "escape" && Trimmed(rest).empty()) {
     PressDialogEscape(dialog);
   } else if (word == "close" && Trimmed(rest).empty()) {
-    SendMessageA(dialog, WM_CLOSE, 0, 0);
+    SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (word == "resize") {
+    Resize(dialog, rest);
   } else if (word == "show" && Trimmed(rest).empty()) {
     CurrentUiBackend().ShowDialog(ViewOfDialog(dialog));
   } else if (word == "press") {
@@ -254,7 +294,7 @@ void PerformDialogAction(HWND dialog, const std::string& line) {
     added.handler(dialog, Trimmed(rest), added.context);
   } else {
     Notice(dialog, "\"" + trimmed + "\" is not a dialog action; use set <control> <text>, press <control>, "
-                   "enter, escape, close or show.");
+                   "enter, escape, close, resize <width> <height> or show.");
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "ansicase.h"
+#include "codepages.h"
 #include "controls.h"
 
 namespace win32p {
@@ -75,6 +77,27 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       style = wParam ? (style | ES_READONLY) : (style & ~static_cast<DWORD>(ES_READONLY));
       SetWindowLongPtrA(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style));
       return TRUE;
+    }
+    case WM_CHAR: {
+      // A typed character replaces the selection, as EM_REPLACESEL does; Backspace takes the
+      // selection or the character before the caret. What the style does not take is dropped.
+      const DWORD style = StyleOf(hwnd);
+      if (style & ES_READONLY) return 0;
+      unsigned char c = static_cast<unsigned char>(wParam);
+      if (wParam > 0xFF) return 0;
+      if (c == VK_BACK) {
+        if (state->selStart == state->selEnd && state->selStart > 0) --state->selStart;
+        SendMessageA(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(""));
+        return 0;
+      }
+      const bool lineBreak = MultiLine(hwnd) && c == '\r';
+      if (c < 0x20 && !lineBreak && !(MultiLine(hwnd) && c == '\t')) return 0;
+      if ((style & ES_NUMBER) && !(c >= '0' && c <= '9')) return 0;
+      if (style & ES_UPPERCASE) c = static_cast<unsigned char>(AnsiCharUpper(c));
+      if (style & ES_LOWERCASE) c = static_cast<unsigned char>(AnsiLower(c));
+      const char typed[3] = {static_cast<char>(c), lineBreak ? '\n' : '\0', '\0'};
+      SendMessageA(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed));
+      return 0;
     }
     case WM_SETFOCUS: Notify(hwnd, EN_SETFOCUS); return 0;
     case WM_KILLFOCUS: Notify(hwnd, EN_KILLFOCUS); return 0;

@@ -25,6 +25,10 @@ int WINAPI GetSystemMetrics(int nIndex) {
       return Width(ui.WorkArea()) + 2 * (GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER));
     case SM_CYMAXIMIZED:
       return Height(ui.WorkArea()) + 2 * (GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER));
+    case SM_CXMAXTRACK:
+      return Width(ui.PrimaryDisplay()) + 2 * (GetSystemMetrics(SM_CXFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER));
+    case SM_CYMAXTRACK:
+      return Height(ui.PrimaryDisplay()) + 2 * (GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER));
     case SM_CMONITORS:
     case SM_SAMEDISPLAYFORMAT:
     case SM_MOUSEPRESENT: return 1;

@@ -8,6 +8,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
   HWND hwnd;
   bool show = (dwStyle & WS_VISIBLE) != 0;
+  int showCommand = SW_SHOW;
   CREATESTRUCTA cs{};
   {
     Lock lock(T().mutex);
@@ -43,6 +44,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     bool child = (dwStyle & WS_CHILD) != 0;
     bool overlapped = !child && !(dwStyle & WS_POPUP) && !w->messageOnly;
     RECT work = win32p::CurrentUiBackend().WorkArea();
+    // A visible overlapped window placed by default takes y as its show command.
+    if (overlapped && show && X == CW_USEDEFAULT && Y != CW_USEDEFAULT) showCommand = Y;
     if (X == CW_USEDEFAULT) {
       X = overlapped ? work.left + 26 : 0;
       Y = overlapped ? work.top + 26 : 0;
@@ -120,7 +123,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   }
   Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(client.cx, client.cy));
   Send(hwnd, WM_MOVE, 0, MAKELONG(origin.x, origin.y));
-  if (show && Alive(hwnd)) ShowWindow(hwnd, SW_SHOW);
+  NotifyParents(hwnd, WM_CREATE);
+  if (show && Alive(hwnd)) ShowWindow(hwnd, showCommand);
   return Alive(hwnd) ? hwnd : nullptr;
 }
 
@@ -164,6 +168,12 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       Window* w = Get(hWnd);
       return w ? static_cast<LRESULT>(w->text.size()) : 0;
     }
+    case WM_ERASEBKGND: {
+      // Erased with the class's brush when it has one; nothing is drawn here.
+      Lock lock(T().mutex);
+      Window* w = Get(hWnd);
+      return w && w->cls->info.hbrBackground ? 1 : 0;
+    }
     case WM_CONTEXTMENU: {
       // A child window's menu is its parent's to show.
       HWND parent = nullptr;
@@ -181,15 +191,22 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         Lock lock(T().mutex);
         Window* w = Get(hWnd);
         if (!w) return 0;
+        if (Msg == WM_SETICON && wParam != ICON_SMALL && wParam != ICON_BIG) return 0;
         HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
         previous = slot;
         if (Msg == WM_SETICON) slot = reinterpret_cast<HICON>(lParam);
+        // ICON_SMALL2: the small icon, or the one the caption shows without it (made from the
+        // big icon).
+        if (Msg == WM_GETICON && wParam == ICON_SMALL2 && !previous) previous = w->bigIcon;
       }
       if (Msg == WM_SETICON) win32p::CurrentUiBackend().WindowChanged(hWnd);
       return reinterpret_cast<LRESULT>(previous);
     }
     case WM_CLOSE:
       DestroyWindow(hWnd);
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4) SendMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
@@ -200,6 +217,28 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         default: break;
       }
       return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // A window with a sizing border, and an overlapped one, stays within its tracking sizes.
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!pos || (pos->flags & SWP_NOSIZE)) return 0;
+      MINMAXINFO info{};
+      {
+        Lock lock(T().mutex);
+        Window* w = Get(hWnd);
+        if (!w || w->desktop || (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return 0;
+        const bool overlapped = !(w->style & (WS_POPUP | WS_CHILD)) && !w->messageOnly;
+        if (!(w->style & WS_THICKFRAME) && !overlapped) return 0;
+        const RECT insets = WindowInsets(w);
+        info.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+        info.ptMaxPosition = POINT{-insets.left, -insets.left};
+        info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+        info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+      }
+      SendMessageA(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      pos->cx = std::max<int>(std::min<int>(pos->cx, info.ptMaxTrackSize.x), info.ptMinTrackSize.x);
+      pos->cy = std::max<int>(std::min<int>(pos->cy, info.ptMaxTrackSize.y), info.ptMinTrackSize.y);
+      return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
       auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (!pos) return 0;
@@ -307,13 +346,9 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         w->id = dwNewLong;
         return old;
       case GWL_STYLE:
-        old = static_cast<LONG_PTR>(w->style);
-        w->style = static_cast<DWORD>(dwNewLong);
-        break;
       case GWL_EXSTYLE:
-        old = static_cast<LONG_PTR>(w->exStyle);
-        w->exStyle = static_cast<DWORD>(dwNewLong);
-        break;
+        old = static_cast<LONG_PTR>(nIndex == GWL_STYLE ? w->style : w->exStyle);
+        break;  // changed below, with the procedure told before and after
       case GWLP_USERDATA:
         old = w->userData;
         w->userData = dwNewLong;
@@ -324,7 +359,18 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         return 0;
     }
   }
-  win32p::CurrentUiBackend().WindowChanged(hWnd);  // a style changed
+  // The procedure may still change the new styles while they change.
+  STYLESTRUCT change{static_cast<DWORD>(old), static_cast<DWORD>(dwNewLong)};
+  const WPARAM which = static_cast<WPARAM>(nIndex);
+  Send(hWnd, WM_STYLECHANGING, which, reinterpret_cast<LPARAM>(&change));
+  {
+    Lock lock(T().mutex);
+    Window* w = Get(hWnd);
+    if (!w) return old;
+    (nIndex == GWL_STYLE ? w->style : w->exStyle) = change.styleNew;
+  }
+  Send(hWnd, WM_STYLECHANGED, which, reinterpret_cast<LPARAM>(&change));
+  win32p::CurrentUiBackend().WindowChanged(hWnd);
   return old;
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ansicase.h"
+#include "procguard.h"
 #include "uibackend.h"
 #include "windows.h"
 
@@ -297,6 +298,11 @@ inline void Post(std::thread::id thread, HWND hwnd, UINT msg, WPARAM wParam, LPA
 
 // --- Calls into window procedures; no lock held --------------------------------------------
 
+inline bool Alive(HWND hwnd) {
+  Lock lock(T().mutex);
+  return Get(hwnd) != nullptr;
+}
+
 inline LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WNDPROC proc;
   {
@@ -305,12 +311,29 @@ inline LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     proc = w->proc;
   }
-  return proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (!proc) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  LRESULT result = 0;
+  if (win32p::CallProcedure(hwnd, msg, [&] { result = proc(hwnd, msg, wParam, lParam); })) return result;
+  return Alive(hwnd) ? DefWindowProcA(hwnd, msg, wParam, lParam) : 0;
 }
 
-inline bool Alive(HWND hwnd) {
-  Lock lock(T().mutex);
-  return Get(hwnd) != nullptr;
+// Tells the parent of a child window, and its parent in turn up to the top-level window, that the
+// child was made or is about to go (WM_PARENTNOTIFY); a window with WS_EX_NOPARENTNOTIFY tells
+// nobody above it.
+inline void NotifyParents(HWND child, UINT event) {
+  LONG_PTR id = 0;
+  for (HWND current = child;;) {
+    HWND parent;
+    {
+      Lock lock(T().mutex);
+      const Window* w = Get(current);
+      if (!w || !IsChildWindow(w) || (w->exStyle & WS_EX_NOPARENTNOTIFY)) return;
+      if (current == child) id = w->id;
+      parent = w->parent;
+    }
+    Send(parent, WM_PARENTNOTIFY, MAKEWPARAM(event, static_cast<WORD>(id)), reinterpret_cast<LPARAM>(child));
+    current = parent;
+  }
 }
 
 // Sends WM_DESTROY to the window, then to its children, top down.
@@ -391,7 +414,8 @@ inline bool DestroyInternal(HWND hwnd, bool sendDestroy) {
       }
     }
   }
-  if (visible && sendDestroy) {
+  if (sendDestroy) NotifyParents(hwnd, WM_DESTROY);
+  if (visible && sendDestroy && Alive(hwnd)) {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }

@@ -97,4 +97,16 @@ TEST_F(CursorTest, ForeignHandlesAreRefused) {
   EXPECT_FALSE(DestroyCursor(nullptr));
 }
 
+// Without a pointer of its own the console reports it at the display's origin; no place to put it
+// is refused.
+TEST_F(CursorTest, CursorPositionIsInScreenCoordinates) {
+  POINT at{-1, -1};
+  EXPECT_TRUE(GetCursorPos(&at));
+  EXPECT_EQ(at.x, 0);
+  EXPECT_EQ(at.y, 0);
+  SetLastError(0);
+  EXPECT_FALSE(GetCursorPos(nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOACCESS));
+}
+
 }  // namespace

@@ -356,9 +356,28 @@ TEST_F(DialogTest, ModalDialogPrintsItsLinesPromptsAndNotices) {
             "  2 button \"Cancel\"\n"
             "Dialog action: The dialog has no control \"4711\" to press.\n"
             "Dialog action: \"wave\" is not a dialog action; use set <control> <text>, press <control>, "
-            "enter, escape, close or show.\n"
+            "enter, escape, close, resize <width> <height> or show.\n"
             "Dialog action: Dialog action: escape\n"
             "[Vessel name closed]\n");
+}
+
+TEST_F(DialogTest, ResizeNoticesSayWhyTheDialogKeepsItsSize) {
+  RECT before{};
+  struct Local {
+    static void Measure(HWND dialog, const std::string&, void* out) { GetWindowRect(dialog, static_cast<RECT*>(out)); }
+  };
+  win32p::AddDialogAction("measure", &Local::Measure, &before);
+  EXPECT_EQ(RunName({"resize 600 400", "resize 600", "resize -3 4", "resize 6 4 2", "measure"}), IDCANCEL);
+  win32p::RemoveDialogAction("measure", &before);
+  EXPECT_NE(console_.output.find("Dialog action: The dialog has no sizing border; it keeps its size.\n"
+                                 "Dialog action: \"600\" is no size; use resize <width> <height> in pixels.\n"
+                                 "Dialog action: \"-3 4\" is no size; use resize <width> <height> in pixels.\n"
+                                 "Dialog action: \"6 4 2\" is no size; use resize <width> <height> in pixels.\n"),
+            std::string::npos)
+      << console_.output;
+  // 180 x 70 units of a fixed frame with a caption: 270 + 6 by 114 + 29 pixels.
+  EXPECT_EQ(before.right - before.left, 276);
+  EXPECT_EQ(before.bottom - before.top, 143);
 }
 
 TEST_F(DialogTest, ModalDialogEndedInInitialisationNeverShows) {

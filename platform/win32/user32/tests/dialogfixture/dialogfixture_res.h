@@ -21,3 +21,12 @@
 #define IDD_HOST 2003
 #define IDC_HOST_VIEW 1010
 #define IDC_HOST_CODE 1011
+
+// The configurator's layout (OK, a hosted control of a registered class, Cancel, a label with
+// IDC_STATIC, an edit), resizable.
+#define IDD_HOSTED 2010
+#define IDC_HOSTED 1101
+#define IDC_HOSTED_CODE 1102
+
+// An icon of two images (fixture.ico); also under the name "FixtureNamedIcon".
+#define IDI_FIXTURE 301

@@ -538,7 +538,8 @@ TEST_F(GtkBackEndTest, AProcedureThatThrowsOnAClickLeavesTheDialogRunning) {
                }},
               &probe_.dialog);
   EXPECT_EQ(RunHost(), IDOK);
-  EXPECT_NE(console_.output.find("A window procedure failed while handling a click: the cancel handler is broken"),
+  // The personality's own guard reports it, with the message it was handling.
+  EXPECT_NE(console_.output.find("failed on message 0x0111 (WM_COMMAND): the cancel handler is broken"),
             std::string::npos)
       << console_.output;
 }
