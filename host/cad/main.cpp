@@ -13,6 +13,7 @@
 #include "arxpersonality.h"
 #include "console.h"
 #include "options.h"
+#include "win32personality.h"
 
 namespace {
 
@@ -38,9 +39,13 @@ int main(int argc, char** argv) {
     std::fputs(UsageText(), stdout);
     return 0;
   }
-  if (options.ui == "gtk")
-    return Refuse("the gtk user interface is not available yet; use --ui console.",
-                  kBadCommandLine);
+  const bool gtk = options.ui == "gtk";
+  // The personality's windows and message boxes are chosen before any exists; the main window
+  // shows the drawing whichever back end presents them.
+  if (gtk && !win32p::SetUiBackend("gtk"))
+    std::fprintf(stderr,
+                 "cadhost: the Windows personality of this build has no gtk back end; dialogs and "
+                 "message boxes stay on the command line.\n");
   // The main module makes its own folder the current one when it loads; what the command line
   // names stays where the person meant it.
   char startFolder[PATH_MAX];
@@ -63,11 +68,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cadhost: the CAD runtime cannot start: %s.\n", error.c_str());
     return kSessionFailed;
   }
-  // A person at a terminal goes on after the script; piped input is read only without one.
-  const bool interactive = isatty(STDIN_FILENO) == 1;
-  if (!options.script.empty()) arxp::SetScript(ReaderOf(script));
-  if (options.script.empty() || interactive) arxp::SetTerminal(ReaderOf(std::cin), !interactive);
-
   // A script run on an empty drawing in place of the one named would be no use, and saving it
   // could write over the drawing that could not be read.
   std::string why;
@@ -77,11 +77,30 @@ int main(int argc, char** argv) {
     console.Uninstall();
     return kDrawingUnreadable;
   }
+  if (gtk && !arxp::OpenDrawingWindow(&why)) {
+    arxp::Stop();
+    console.Uninstall();
+    return Refuse("the gtk user interface cannot start: " + why + ".", kSessionFailed);
+  }
+
+  if (gtk) {
+    // The script is typed into the window's command line; the person goes on there.
+    if (!options.script.empty()) arxp::SetScript(arxp::DrawingWindowScript(ReaderOf(script)));
+    arxp::SetTerminal(arxp::DrawingWindowReader(), false);
+  } else {
+    // A person at a terminal goes on after the script; piped input is read only without one. A
+    // picture alone is made without reading any.
+    const bool interactive = isatty(STDIN_FILENO) == 1;
+    if (!options.script.empty()) arxp::SetScript(ReaderOf(script));
+    if ((options.script.empty() && options.plot.empty()) || (!options.script.empty() && interactive))
+      arxp::SetTerminal(ReaderOf(std::cin), !interactive);
+  }
 
   int status = kEndedNormally;
   for (const std::string& module : options.loads)
     if (!arxp::LoadApplication(module) && status == kEndedNormally) status = kLoadFailed;
-  arxp::RunCommandLoop();
+  // A picture alone has no input to read.
+  if (gtk || !options.script.empty() || options.plot.empty()) arxp::RunCommandLoop();
   if (!options.save.empty()) {
     if (arxp::SaveDrawing(options.save, &why)) {
       arxp::Print("Drawing saved to " + options.save + ".\n");
@@ -89,6 +108,10 @@ int main(int argc, char** argv) {
       arxp::Print("Cannot save the drawing to " + options.save + ": " + why + "\n");
       if (status == kEndedNormally) status = kSessionFailed;
     }
+  }
+  if (!options.plot.empty() && !arxp::PlotDrawing(options.plot, &why)) {
+    arxp::Print("Cannot write the drawing to " + options.plot + ": " + why + ".\n");
+    if (status == kEndedNormally) status = kSessionFailed;
   }
   arxp::Stop();
   console.Uninstall();

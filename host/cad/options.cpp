@@ -49,7 +49,7 @@ std::string Resolved(const std::string& path, const std::string& startFolder) {
 void ResolvePaths(CadOptions& options, const std::string& startFolder) {
   for (std::string& module : options.loads) module = Resolved(module, startFolder);
   for (std::string* path :
-       {&options.script, &options.transcript, &options.save, &options.drawing})
+       {&options.script, &options.transcript, &options.save, &options.plot, &options.drawing})
     *path = Resolved(*path, startFolder);
 }
 
@@ -74,6 +74,8 @@ bool ParseOptions(int argc, char** argv, CadOptions& options, std::string& error
       if (!TakeValue(argc, argv, i, "--transcript", options.transcript, error)) return false;
     } else if (Is(arg, "--save")) {
       if (!TakeValue(argc, argv, i, "--save", options.save, error)) return false;
+    } else if (Is(arg, "--plot")) {
+      if (!TakeValue(argc, argv, i, "--plot", options.plot, error)) return false;
     } else if (arg[0] == '-' && arg[1] != 0) {
       error = std::string("unknown option ") + arg + ".";
       return false;
@@ -89,7 +91,7 @@ bool ParseOptions(int argc, char** argv, CadOptions& options, std::string& error
 
 const char* UsageText() {
   return "Usage: cadhost [--ui console|gtk] [--load FILE]... [--script FILE] [--transcript FILE]\n"
-         "               [--save FILE] [DRAWING]\n"
+         "               [--save FILE] [--plot FILE.png] [DRAWING]\n"
          "\n"
          "The CAD application: opens the DRAWING (a DXF file, Windows or Unix path; without one\n"
          "the drawing is an empty Drawing1.dwg), loads the ObjectARX modules given with --load\n"
@@ -98,18 +100,23 @@ const char* UsageText() {
          "at QUIT or at the end of the input. Relative paths start at the folder cadhost was\n"
          "started in. A drawing that cannot be read ends the program before anything runs, so\n"
          "nothing is saved over it; a module that cannot be loaded is reported and the session\n"
-         "goes on, as the application's start-up list does.\n"
+         "goes on, as the application's start-up list does. With --ui gtk the main window shows\n"
+         "the drawing above the command line, the script is typed into it, and the person goes on\n"
+         "there after the script.\n"
          "\n"
          "  --ui console|gtk   user interface of windows and message boxes (default console)\n"
          "  --load FILE        load an ObjectARX module at start; may be repeated\n"
          "  --script FILE      run this script before reading the terminal\n"
          "  --transcript FILE  write everything printed and answered to FILE\n"
          "  --save FILE        write the drawing to FILE (DXF) when the session ends\n"
+         "  --plot FILE.png    write a picture of the drawing (PNG, 1920 x 1080, no display\n"
+         "                     needed) when the session ends; without --script no input is read\n"
          "  --help             show this text\n"
          "\n"
          "Exit status (the first problem met):\n"
          "  0  the session ended normally\n"
-         "  1  the CAD runtime could not start, or the drawing could not be saved\n"
+         "  1  the CAD runtime or the gtk user interface could not start, or the drawing could\n"
+         "     not be saved or plotted\n"
          "  2  the command line cannot be used\n"
          "  3  the script cannot be read\n"
          "  4  the drawing cannot be read\n"

@@ -10,6 +10,7 @@ struct CadOptions {
   std::string script;
   std::string transcript;
   std::string save;
+  std::string plot;
   std::string drawing;
   bool help = false;
 };

@@ -151,7 +151,8 @@ ArxChainFixture: unloading.
       [ "$s" -eq "$status" ] || fail "$* exited with $s, not $status"
       grep -qF -- "$expected" "$work/err.txt" || fail "$* said: $(cat "$work/err.txt")"
     }
-    check_refusal 2 "the gtk user interface is not available yet" --ui gtk
+    # Without a display the window cannot open; that is said, not taken for the console.
+    DISPLAY= check_refusal 1 "the gtk user interface cannot start: no display is set" --ui gtk
     grep -q -- "--save FILE" "$work/help.txt" || fail "--help does not show --save"
     check_refusal 2 "unknown option --bogus" --bogus
     check_refusal 2 "the option --load needs a value" --load

@@ -146,7 +146,7 @@ TEST_F(DiagLog, MessageBoxChannelShowsTheDetails) {
   std::string shown;
   win32p::ConsoleHost host = {
       [](const char* text, void* ctx) { *static_cast<std::string*>(ctx) += text; },
-      [](std::string&, void*) { return false; }, &shown};
+      [](std::string&, void*) { return false; }, &shown, nullptr};
   win32p::SetConsoleHost(&host);
   DiagFatal("boom", "Lib\\Registry", 7, "Registry::SetKeyPath");  // built-in fatal: box + log
   win32p::SetConsoleHost(nullptr);

@@ -82,6 +82,37 @@ __attribute__((visibility("default"))) bool OpenDrawing(const std::string& path,
 __attribute__((visibility("default"))) bool SaveDrawing(const std::string& path,
                                                         std::string* error = nullptr);
 
+// Writes the current drawing at its extents as a PNG picture of width x height pixels, through
+// the drawing code of the drawing window (no display needed), to a Unix or Windows path; a
+// relative path starts at the folder the application was started in. Says on the command line
+// where it went and how many entities the drawing code could not draw. False with the reason in
+// *error.
+__attribute__((visibility("default"))) bool PlotDrawing(const std::string& path,
+                                                        std::string* error = nullptr,
+                                                        int width = 1920, int height = 1080);
+
+// Draws the current drawing at its extents onto a cairo context (a cairo_t*) over width x height
+// pixels, on white paper, as PNGOUT does; how many entities were drawn.
+__attribute__((visibility("default"))) size_t DrawCurrentDrawing(void* cairoContext, int width,
+                                                                 int height);
+
+// The gtk user interface: the main window shows the drawing of the current document above the
+// command line. Opens it (after Start and OpenDrawing); false with the reason in *error when no
+// display can be opened.
+__attribute__((visibility("default"))) bool OpenDrawingWindow(std::string* error = nullptr);
+__attribute__((visibility("default"))) void CloseDrawingWindow();
+// The person at the window's command line: each answer typed there, or a click in the drawing at
+// a selection or point prompt; the GTK main loop runs while it waits. False once the main window
+// was closed.
+__attribute__((visibility("default"))) LineReader DrawingWindowReader();
+// The script read through the window: the window is kept drawn between its lines, and its lines
+// "window click X Y", "window wheel X Y in|out", "window pan DX DY", "window extents" and
+// "window close" do in the drawing what the mouse and the title bar's close button do (X, Y in
+// pixels from the drawing's top left corner); "window where X,Y" says at which pixel the world
+// point X,Y shows; "window screenshot FILE.png" takes the windows at any prompt, as SCREENSHOT
+// does at "Command: " (also while a modal dialog reads its action lines).
+__attribute__((visibility("default"))) LineReader DrawingWindowScript(LineReader script);
+
 struct TransactionCounts {
   int committed;
   int aborted;

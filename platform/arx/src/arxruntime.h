@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,15 @@ bool ReadAnswer(const std::u16string* prompt, std::u16string& answer, bool space
 // An answer that cancels the prompt, as the Escape key does: "*Cancel*" (any case) or ESC.
 bool IsCancelAnswer(const std::u16string& answer);
 void ResetCommandLine();
+// True while answers come from queued text or the script, false when a person gives them.
+bool InputIsScripted();
+// What a line of the script is, when its turn comes: an answer (the line, perhaps replaced by
+// the answer it stands for), a line carried out and skipped, or the end of the script.
+enum class ScriptLine { kAnswer, kDone, kEnd };
+void SetScriptActions(std::function<ScriptLine(std::string& line)> actions);
+// Gets all command-line text as the transcript has it (the drawing window's history shows it);
+// null stops that.
+void SetCommandLineMirror(std::function<void(const std::string& utf8)> mirror);
 
 // State of acedInitGet (acedads.cpp).
 void ResetGetState();
@@ -87,6 +97,10 @@ void ReleaseAll();        // shutdown, last step: unloads the modules
 // The main window (mainwindow.cpp).
 bool CreateMainWindow(const std::u16string& title, std::string* error);
 void DestroyMainWindow();
+// The drawing window (drawingwindow.cpp), which shows itself in the main window: told when the
+// person closes the main window, and of its new client size.
+void MainWindowClosing();
+void MainWindowResized(int width, int height);
 
 // The running runtime (runtime.cpp); NULL when stopped.
 AcRxDictionary* Registry();

@@ -22,6 +22,11 @@ struct CommandLine {
   arxp::LineReader script;
   arxp::LineReader terminal;
   bool terminalEcho = false;
+  std::function<void(const std::string&)> mirror;
+  // A line read from the script ahead of its prompt, to know whether the script has more.
+  bool haveScriptAhead = false;
+  std::string scriptAhead;
+  std::function<arxi::ScriptLine(std::string&)> scriptActions;
   std::deque<QueuedLine> queue;  // queued text and the rest of a line after a space
   bool terminalAtLineStart = true;
   bool transcriptAtLineStart = true;
@@ -43,6 +48,7 @@ void Emit(CommandLine& s, const std::string& text, unsigned destinations) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
   }
+  if (s.mirror && (destinations & arxp::kTranscript)) s.mirror(utf8);
   bool atStart = utf8.back() == '\n';
   if (destinations & arxp::kTerminal) s.terminalAtLineStart = atStart;
   if (destinations & arxp::kTranscript) s.transcriptAtLineStart = atStart;
@@ -50,6 +56,19 @@ void Emit(CommandLine& s, const std::string& text, unsigned destinations) {
 
 void StripLineEnd(std::u16string& line) {
   while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.pop_back();
+}
+
+// The script's next line, the one read ahead first.
+bool TakeScriptLine(CommandLine& s, std::string& line) {
+  if (s.haveScriptAhead) {
+    line = std::move(s.scriptAhead);
+    s.haveScriptAhead = false;
+    return true;
+  }
+  if (!s.script) return false;
+  if (s.script(line)) return true;
+  s.script = nullptr;
+  return false;
 }
 
 // Splits queued text into answers, one per line break.
@@ -122,13 +141,21 @@ bool ReadAnswer(const std::u16string* prompt, std::u16string& answer, bool space
     echo = s.queue.front().echo;
     s.queue.pop_front();
     have = true;
-  } else if (s.script) {
+  } else {
+    // Lines that act on the drawing window are carried out when their turn comes, not when
+    // they were read ahead; one may give the answer (a click), or end the script (closing).
     std::string line;
-    if (s.script(line)) {
-      answer = FromUtf8(line);
-      have = true;
-    } else {
-      s.script = nullptr;
+    while (!have && TakeScriptLine(s, line)) {
+      const ScriptLine kind = s.scriptActions ? s.scriptActions(line) : ScriptLine::kAnswer;
+      if (kind == ScriptLine::kEnd) {
+        s.script = nullptr;
+        s.haveScriptAhead = false;
+        break;
+      }
+      if (kind == ScriptLine::kAnswer) {
+        answer = FromUtf8(line);
+        have = true;
+      }
     }
   }
   if (have) {
@@ -160,6 +187,33 @@ bool ReadAnswer(const std::u16string* prompt, std::u16string& answer, bool space
   return false;
 }
 
+bool InputIsScripted() {
+  CommandLine& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  if (!s.queue.empty() || s.haveScriptAhead) return true;
+  // Whether the script has another line is known only by reading it.
+  if (s.script) {
+    if (s.script(s.scriptAhead))
+      s.haveScriptAhead = true;
+    else
+      s.script = nullptr;
+  }
+  // Piped input is not a person either.
+  return s.haveScriptAhead || (s.terminal && s.terminalEcho);
+}
+
+void SetCommandLineMirror(std::function<void(const std::string&)> mirror) {
+  CommandLine& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.mirror = std::move(mirror);
+}
+
+void SetScriptActions(std::function<ScriptLine(std::string& line)> actions) {
+  CommandLine& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.scriptActions = std::move(actions);
+}
+
 void ResetCommandLine() {
   CommandLine& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
@@ -167,6 +221,9 @@ void ResetCommandLine() {
   s.script = nullptr;
   s.terminal = nullptr;
   s.terminalEcho = false;
+  s.mirror = nullptr;
+  s.haveScriptAhead = false;
+  s.scriptActions = nullptr;
   s.queue.clear();
   s.terminalAtLineStart = true;
   s.transcriptAtLineStart = true;
@@ -185,6 +242,7 @@ void SetOutputSink(OutputSink sink) {
 void SetScript(LineReader reader) {
   CommandLine& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.haveScriptAhead = false;
   s.script = std::move(reader);
 }
 

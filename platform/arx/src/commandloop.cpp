@@ -1,7 +1,7 @@
 // The "Command: " prompt: names typed there run built-in or registered commands.
 #include <exception>
 
-#include "arxruntime.h"
+#include "drawingview.h"
 
 namespace {
 
@@ -59,6 +59,8 @@ LoopEnd RunCommandLoop() {
   const std::u16string prompt = u"Command: ";
   while (!QuitRequested()) {
     arxi::EnsureLineStart();
+    // What the last command picked is no longer shown as picked.
+    arxi::SetHighlighted({});
     std::u16string typed;
     if (!arxi::ReadAnswer(&prompt, typed, true)) return LoopEnd::kEndOfInput;
     if (!typed.empty()) RunTyped(typed);

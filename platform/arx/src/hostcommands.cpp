@@ -1,5 +1,6 @@
-// The application's own commands: ARX (list, load and unload modules) and QUIT.
-#include "arxruntime.h"
+// The application's own commands: ARX (list, load and unload modules), the pictures (PNGOUT,
+// SCREENSHOT), ZOOM and QUIT.
+#include "drawingview.h"
 
 namespace {
 
@@ -74,6 +75,56 @@ void Arx() {
     UnloadApplication();
 }
 
+// The file name of a picture; false when there is none (cancelled or empty).
+bool AskPictureFile(std::u16string& file) {
+  ACHAR path[1024];
+  int rc = acedGetString(1, u"PNG file name: ", path, sizeof path / sizeof path[0]);
+  if (rc == RTCAN) {
+    Say(u"*Cancel*");
+    return false;
+  }
+  if (rc != RTNORM) {
+    Say(u"The file name is too long.");
+    return false;
+  }
+  file = path;
+  return !file.empty();
+}
+
+void PngOut() {
+  std::u16string file;
+  if (!AskPictureFile(file)) return;
+  std::string why;
+  if (!arxp::PlotDrawing(arxi::ToUtf8(file), &why))
+    Say(u"Cannot write the drawing to " + file + u": " + arxi::FromUtf8(why) + u".");
+}
+
+void Screenshot() {
+  std::u16string file;
+  if (!AskPictureFile(file)) return;
+  std::string unixPath, why;
+  int windows = 0;
+  if (!arxi::PicturePath(file, unixPath))
+    why = "the path cannot be used";
+  else if (arxi::WriteScreenshot(unixPath, windows, why)) {
+    Say(u"Screenshot of " + arxi::FromUtf8(std::to_string(windows)) +
+        (windows == 1 ? u" window" : u" windows") + u" written to " + file + u".");
+    return;
+  }
+  Say(u"Cannot take the screenshot " + file + u": " + arxi::FromUtf8(why) + u".");
+}
+
+void Zoom() {
+  acedInitGet(0, u"Extents");
+  ACHAR option[32];
+  int rc = acedGetKword(u"Zoom [Extents]: ", option, 32);
+  if (rc != RTNORM) return;
+  if (arxi::DrawingWindowShown())
+    arxi::ZoomDrawingWindow();
+  else
+    Say(u"No window shows the drawing; pictures always show its extents.");
+}
+
 }  // namespace
 
 namespace arxi {
@@ -86,6 +137,18 @@ bool& QuitFlag() {
 bool RunBuiltinCommand(const std::u16string& upperName) {
   if (upperName == u"ARX") {
     Arx();
+    return true;
+  }
+  if (upperName == u"PNGOUT") {
+    PngOut();
+    return true;
+  }
+  if (upperName == u"SCREENSHOT") {
+    Screenshot();
+    return true;
+  }
+  if (upperName == u"ZOOM" || upperName == u"Z") {
+    Zoom();
     return true;
   }
   if (upperName == u"QUIT") {

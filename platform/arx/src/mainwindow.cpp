@@ -12,9 +12,10 @@ HWND g_mainWindow = NULL;
 LRESULT CALLBACK MainWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   // Closing the main window ends the session as QUIT does; the window stays until then.
   if (msg == WM_CLOSE) {
-    arxi::QuitFlag() = true;
+    arxi::MainWindowClosing();
     return 0;
   }
+  if (msg == WM_SIZE) arxi::MainWindowResized(LOWORD(lParam), HIWORD(lParam));
   return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 

@@ -20,7 +20,9 @@ void BoxWrite(const char* utf8, void*) {
 
 bool BoxReadLine(std::string& line, void*) { return arxp::ReadAnswer(line, false); }
 
-const win32p::ConsoleHost kBoxHost = {&BoxWrite, &BoxReadLine, nullptr};
+bool BoxScripted(void*) { return arxi::InputIsScripted(); }
+
+const win32p::ConsoleHost kBoxHost = {&BoxWrite, &BoxReadLine, nullptr, &BoxScripted};
 
 }  // namespace
 
@@ -75,6 +77,7 @@ void Stop() {
   arxi::SendUnloadToAll();
   if (AcApDocument* doc = g_docManager->curDocument())
     ArxRuntime::abortAll(doc->transactionManager());
+  arxp::CloseDrawingWindow();
   arxi::DestroyMainWindow();
   arxi::ResetSelectionSets();
   arxi::ResetSystemVariables();

@@ -5,7 +5,8 @@
 // Picking by point. The console back end has no screen, so it keeps a virtual view: a plan view
 // of model space that fits the drawing's extents (of the unerased entities of model space) onto
 // 1920 x 1080 pixels, which makes one pixel max(width / 1920, height / 1080) drawing units (one
-// unit when the extents have no size). A point picks the nearest entity whose distance from it,
+// unit when the extents have no size); where the drawing window of the gtk user interface shows
+// the drawing, a pixel is one of its pixels. A point picks the nearest entity whose distance from it,
 // in the plane of the view (z is ignored), is at most PICKBOX pixels; of entities at the same
 // distance the one drawn last (on top) wins. Distances: to the nearest segment or arc of a line
 // or light-weight polyline (bulges are arcs), |distance to the centre - radius| for a circle, to
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "dbinternal.h"
+#include "drawingview.h"
 
 namespace {
 
@@ -291,9 +293,12 @@ AcDbObjectId PickAt(AcDbDatabase* db, Point2 p) {
     for (const Shape& s : c.shapes) AddToBox(s, box);
     if (!c.shapes.empty()) candidates.push_back(std::move(c));
   }
-  double unitsPerPixel = box.empty ? 0
-                                   : std::max((box.maxX - box.minX) / kViewWidth,
-                                              (box.maxY - box.minY) / kViewHeight);
+  // The drawing window's own scale where one shows the drawing.
+  double unitsPerPixel = arxi::WindowPickScale();
+  if (!(unitsPerPixel > 0))
+    unitsPerPixel = box.empty ? 0
+                              : std::max((box.maxX - box.minX) / kViewWidth,
+                                         (box.maxY - box.minY) / kViewHeight);
   if (!(unitsPerPixel > 0)) unitsPerPixel = 1;
   resbuf pickbox;
   short pixels = acedGetVar(u"PICKBOX", &pickbox) == RTNORM ? pickbox.resval.rint : 3;
@@ -380,6 +385,14 @@ AcDbObjectId Resolve(AcDbDatabase* db, const std::u16string& answer) {
   return AcDbObjectId();
 }
 
+// A selection prompt: a click in the drawing window answers it.
+bool ReadPick(const std::u16string& prompt, std::u16string& answer) {
+  arxi::PickPromptActive() = true;
+  const bool read = arxi::ReadAnswer(&prompt, answer, false);
+  arxi::PickPromptActive() = false;
+  return read;
+}
+
 struct Mode {
   bool ownPrompts = false;
   bool single = false;
@@ -414,7 +427,7 @@ int Ask(AcDbDatabase* db, const Mode& mode, const std::u16string prompts[2],
   bool removing = false;
   for (;;) {
     std::u16string answer;
-    if (!arxi::ReadAnswer(&prompts[removing ? 1 : 0], answer, false)) return RTCAN;
+    if (!ReadPick(prompts[removing ? 1 : 0], answer)) return RTCAN;
     answer = Trim(answer);
     if (answer.empty()) return members.empty() ? RTCAN : RTNORM;
     if (arxi::IsCancelAnswer(answer)) return RTCAN;
@@ -433,6 +446,7 @@ int Ask(AcDbDatabase* db, const Mode& mode, const std::u16string prompts[2],
     if (removing) {
       bool member = at != members.end();
       if (member) members.erase(at);
+      arxi::SetHighlighted(members);
       if (!mode.single)
         Say(u"1 found, " + Count(member ? 1 : 0) + u" removed, " + Count(members.size()) +
             u" total");
@@ -443,6 +457,7 @@ int Ask(AcDbDatabase* db, const Mode& mode, const std::u16string prompts[2],
       continue;
     }
     members.push_back(id);
+    arxi::SetHighlighted(members);
     if (mode.single) return RTNORM;
     Say(members.size() == 1 ? std::u16string(u"1 found")
                             : u"1 found, " + Count(members.size()) + u" total");
@@ -543,11 +558,12 @@ int acedEntSel(const ACHAR* str, ads_name entres, ads_point ptres) {
     if (acdbGetAdsName(name, id) != Acad::eOk) return RTERROR;
     entres[0] = name[0];
     entres[1] = name[1];
+    arxi::SetHighlighted({id});
     return RTNORM;
   };
   for (;;) {
     std::u16string answer;
-    if (!arxi::ReadAnswer(&prompt, answer, false)) return RTCAN;
+    if (!ReadPick(prompt, answer)) return RTCAN;
     answer = Trim(answer);
     if (answer.empty()) return RTERROR;
     if (arxi::IsCancelAnswer(answer)) return RTCAN;

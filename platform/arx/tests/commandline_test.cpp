@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "arxtest.h"
+#include "win32personality.h"
 #include "winuser.h"
 
 namespace {
@@ -20,6 +21,25 @@ TEST_F(CommandLine, QueuedTextComesBeforeTheScriptAndTheScriptBeforeTheTerminal)
   // The terminal already shows what the person typed; the transcript gets every answer.
   EXPECT_EQ("? queued one\n? queued two\n? from script\n? ? \n", terminal);
   EXPECT_EQ("? queued one\n? queued two\n? from script\n? from terminal\n? \n", transcript);
+}
+
+// Message boxes and dialogs ask the console host whether a script or a person answers: a
+// person waits for clicks, a script is read as action lines.
+TEST_F(CommandLine, TheConsoleHostTellsAScriptFromAPerson) {
+  const win32p::ConsoleHost& host = win32p::GetConsoleHost();
+  ASSERT_NE(nullptr, host.scripted);
+  arxp::SetTerminal(arxp::ReaderOfLines({"typed"}), false);
+  Script({"scripted"});
+  acDocManager->sendStringToExecute(curDoc(), ACRX_T("queued"));
+  ACHAR buffer[64];
+  const std::vector<bool> expected = {true, true, false};  // before the queued, script, typed answer
+  for (bool scripted : expected) {
+    EXPECT_EQ(scripted, host.scripted(host.context));
+    EXPECT_EQ(RTNORM, acedGetString(1, ACRX_T("? "), buffer, 64));
+  }
+  // Piped input is no person either.
+  arxp::SetTerminal(arxp::ReaderOfLines({"piped"}), true);
+  EXPECT_TRUE(host.scripted(host.context));
 }
 
 TEST_F(CommandLine, QueuedTextWithoutEchoStaysOffTheTerminal) {

@@ -75,7 +75,7 @@ class DialogTest : public ScratchPrefix {
  protected:
   void SetUp() override {
     ScratchPrefix::SetUp();
-    win32p::ConsoleHost host{&ScriptedConsole::Write, &ScriptedConsole::ReadLine, &console_};
+    win32p::ConsoleHost host{&ScriptedConsole::Write, &ScriptedConsole::ReadLine, &console_, nullptr};
     win32p::SetConsoleHost(&host);
     module_ = LoadLibraryA(win32p::ToWindowsPath(FixturePath()).c_str());
     ASSERT_NE(module_, nullptr) << GetLastError();

@@ -14,7 +14,7 @@ namespace {
 class MessageBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    win32p::ConsoleHost host{&ScriptedConsole::Write, &ScriptedConsole::ReadLine, &console_};
+    win32p::ConsoleHost host{&ScriptedConsole::Write, &ScriptedConsole::ReadLine, &console_, nullptr};
     win32p::SetConsoleHost(&host);
   }
   void TearDown() override { win32p::SetConsoleHost(nullptr); }

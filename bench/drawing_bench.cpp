@@ -1,0 +1,151 @@
+// Cost of redrawing a drawing of 100,000 lines at its extents through the drawing code (model
+// space walked, colours looked up, figures clipped and stroked), against drawing the same lines
+// straight into a cairo image surface of the same size with the same stroke (width, caps, and
+// paths of 1024 lines). Prints both and
+// their ratio (the goal is at most 1.5), then the cost of picking one entity on that drawing
+// against one redraw (the goal: a pick answers within a frame, so below 1).
+// Exits 1 when the drawing cannot be written, read or drawn; the figures never fail the program.
+#include <cairo.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <arxHeaders.h>
+#include <arxpersonality.h>
+
+#include "RunFolder.h"
+
+namespace {
+
+const int kLines = 100000;
+const int kWidth = 1920, kHeight = 1080;
+const int kRuns = 5;
+
+struct Line {
+  double x0, y0, x1, y1;
+};
+
+// Short lines (pipes, up to 2 % of the plan) scattered over a 100 m square, the same each run.
+std::vector<Line> MakeLines() {
+  std::vector<Line> lines;
+  unsigned long long state = 12345;
+  auto next = [&state]() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  for (int i = 0; i < kLines; ++i) {
+    const double x = next() * 100000, y = next() * 100000;
+    const double angle = next() * 6.283185307179586, length = next() * 2000;
+    lines.push_back({x, y, x + length * std::cos(angle), y + length * std::sin(angle)});
+  }
+  return lines;
+}
+
+bool WriteDrawing(const std::string& path, const std::vector<Line>& lines) {
+  std::ofstream out(path);
+  out << "0\nSECTION\n2\nENTITIES\n";
+  char text[256];
+  for (const Line& l : lines) {
+    std::snprintf(text, sizeof text, "0\nLINE\n8\n0\n10\n%.6f\n20\n%.6f\n11\n%.6f\n21\n%.6f\n", l.x0, l.y0, l.x1,
+                  l.y1);
+    out << text;
+  }
+  out << "0\nENDSEC\n0\nEOF\n";
+  return static_cast<bool>(out);
+}
+
+template <typename F>
+double BestSeconds(F f) {
+  double best = 1e30;
+  for (int run = 0; run < kRuns; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// The same lines straight into the surface, the view fitted as the drawing code fits it.
+void DrawStraight(cairo_t* cr, const std::vector<Line>& lines) {
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (const Line& l : lines) {
+    minX = std::min({minX, l.x0, l.x1});
+    maxX = std::max({maxX, l.x0, l.x1});
+    minY = std::min({minY, l.y0, l.y1});
+    maxY = std::max({maxY, l.y0, l.y1});
+  }
+  const double upp = std::max((maxX - minX) / (kWidth * 0.9), (maxY - minY) / (kHeight * 0.9));
+  const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_width(cr, 1.0);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  size_t n = 0;
+  for (const Line& l : lines) {
+    cairo_move_to(cr, (l.x0 - cx) / upp + kWidth / 2.0, kHeight / 2.0 - (l.y0 - cy) / upp);
+    cairo_line_to(cr, (l.x1 - cx) / upp + kWidth / 2.0, kHeight / 2.0 - (l.y1 - cy) / upp);
+    // Stroked in the pieces the drawing code strokes, since one long path costs cairo more.
+    if (++n % 1024 == 0) cairo_stroke(cr);
+  }
+  cairo_stroke(cr);
+}
+
+}  // namespace
+
+int main() {
+  RunFolder folder("drawing_bench: no run folder can be made\n");
+  if (folder.path.empty()) return 1;
+  const std::vector<Line> lines = MakeLines();
+  const std::string drawing = folder.path + "/lines.dxf";
+  std::string error;
+  if (!WriteDrawing(drawing, lines) || !arxp::Start("lines.dxf", &error) || !arxp::OpenDrawing(drawing, &error)) {
+    fprintf(stderr, "drawing_bench: the drawing cannot be made or read: %s\n", error.c_str());
+    return 1;
+  }
+  arxp::SetOutputSink([](const std::string&, unsigned) {});
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  size_t drawn = 0;
+  const double straight = BestSeconds([&] { DrawStraight(cr, lines); });
+  const double redraw = BestSeconds([&] { drawn = arxp::DrawCurrentDrawing(cr, kWidth, kHeight); });
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  if (drawn != static_cast<size_t>(kLines)) {
+    fprintf(stderr, "drawing_bench: %zu of %d lines were drawn\n", drawn, kLines);
+    arxp::Stop();
+    return 1;
+  }
+
+  // A pick at the middle of the 500th line, answered as a click answers it.
+  const Line& target = lines[500];
+  char answer[96];
+  snprintf(answer, sizeof answer, "%.6f,%.6f", (target.x0 + target.x1) / 2, (target.y0 + target.y1) / 2);
+  int picked = 0;
+  const double pick = BestSeconds([&] {
+    arxp::SetScript(arxp::ReaderOfLines({answer}));
+    ads_name entity;
+    ads_point point;
+    if (acedEntSel(ACRX_T("Select object: "), entity, point) == RTNORM) ++picked;
+  });
+  arxp::Stop();
+  if (picked != kRuns) {
+    fprintf(stderr, "drawing_bench: %d of %d picks found an entity\n", picked, kRuns);
+    return 1;
+  }
+
+  printf("%d lines at their extents on %d x %d pixels (best of %d runs)\n", kLines, kWidth, kHeight, kRuns);
+  printf("  straight into a cairo surface: %8.2f ms\n", straight * 1e3);
+  printf("  redraw by the drawing code:    %8.2f ms\n", redraw * 1e3);
+  printf("  ratio redraw / straight:       %8.2f (goal: at most 1.5)\n", redraw / straight);
+  printf("  one pick by a point:           %8.2f ms\n", pick * 1e3);
+  printf("  ratio pick / redraw:           %8.2f (goal: below 1, within a frame)\n", pick / redraw);
+  return 0;
+}
