@@ -327,10 +327,15 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
     transfer.Arrived(length);
     return length;
   }
-  // Straight to a waiting reader while nothing is buffered before these bytes and they fit.
-  if (transfer.reader_ && transfer.Buffered() == 0 && length <= transfer.readerSize_ - transfer.delivered_) {
-    std::memcpy(transfer.reader_ + transfer.delivered_, data, length);
-    transfer.delivered_ += length;
+  // Straight to a waiting reader as far as its buffer holds them, while nothing is buffered
+  // before these bytes; the rest waits in the (then empty) buffer, which holds two of curl's reads.
+  if (transfer.reader_ && transfer.Buffered() == 0 && transfer.delivered_ < transfer.readerSize_) {
+    const size_t direct = std::min(length, transfer.readerSize_ - transfer.delivered_);
+    std::memcpy(transfer.reader_ + transfer.delivered_, data, direct);
+    transfer.delivered_ += direct;
+    transfer.head_ = 0;
+    transfer.tail_ = length - direct;
+    std::memcpy(transfer.buffer_.get(), data + direct, transfer.tail_);
     transfer.Arrived(length);
     return length;
   }
