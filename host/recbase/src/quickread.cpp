@@ -184,7 +184,7 @@ bool ReadAhead::Start(HANDLE file, uint64_t fileSize, uint64_t count, uint64_t o
   fileSize_ = fileSize;
   count_ = count;
   offset_ = next_ = offset;
-  index_ = index;
+  index_ = nextIndex_ = index;
   verify_ = verify;
   thread_ = CreateThread(nullptr, 0, &ReadAhead::Run, this, 0, nullptr);
   return thread_ != nullptr;
@@ -195,20 +195,43 @@ DWORD WINAPI ReadAhead::Run(LPVOID self) {
   return 0;
 }
 
+// Whether a walk goes on past `block`: it was read, holds records, all of whose checksums
+// match, and more records follow.
+bool ReadAhead::GoesOn(const Block& block) const {
+  return block.filledOk && block.end != block.begin && block.verifiedEnd >= block.end && block.endIndex < count_;
+}
+
+void ReadAhead::FillOne(uint64_t n, uint64_t offset, uint64_t index) {
+  Block& block = blocks_[n % kBlocks];
+  block.filledOk = FillBlock(file_, fileSize_, count_, offset, index, verify_, &block);
+  filled_.store(n + 1, std::memory_order_release);
+}
+
+// Block n is filled by whoever claims it first: the helper ahead of the walk, or the walk
+// itself when the helper has fallen behind (a helper that waits for its processor never holds
+// the walk up for longer than the block it is filling). Each block starts where the one
+// before ended, so one is filled only once the one before is, and never two at a time.
 void ReadAhead::Fill() {
-  uint64_t offset = offset_, index = index_;
-  for (uint64_t n = 0;; ++n) {
-    Backoff backoff;
-    while (n - released_.load(std::memory_order_acquire) >= kBlocks && !stop_.load(std::memory_order_relaxed)) {
-      backoff.Wait();
-    }
+  for (;;) {
     if (stop_.load(std::memory_order_relaxed)) break;
-    Block& block = blocks_[n % kBlocks];
-    const bool read = FillBlock(file_, fileSize_, count_, offset, index, verify_, &block);
-    filled_.store(n + 1, std::memory_order_release);
-    if (!read || block.end == block.begin || block.verifiedEnd < block.end || block.endIndex >= count_) break;
-    offset = block.end;
-    index = block.endIndex;
+    uint64_t n = claimed_.load(std::memory_order_acquire);
+    if (n - released_.load(std::memory_order_acquire) >= kBlocks) {
+      Sleep(1);  // the ring is full: the walk is a few blocks' work behind
+      continue;
+    }
+    if (filled_.load(std::memory_order_acquire) < n) {  // the walk is filling the one before
+      RECBASE_PAUSE();
+      continue;
+    }
+    uint64_t offset = offset_, index = index_;
+    if (n > 0) {
+      const Block& before = blocks_[(n - 1) % kBlocks];
+      if (!GoesOn(before)) break;
+      offset = before.end;
+      index = before.endIndex;
+    }
+    if (!claimed_.compare_exchange_strong(n, n + 1, std::memory_order_acq_rel)) continue;
+    FillOne(n, offset, index);
   }
   finished_.store(true, std::memory_order_release);
 }
@@ -216,15 +239,27 @@ void ReadAhead::Fill() {
 const Block* ReadAhead::Next() {
   if (!thread_) return nullptr;
   Release();
+  const uint64_t k = taken_;
   Backoff backoff;
-  while (filled_.load(std::memory_order_acquire) <= taken_) {
-    if (finished_.load(std::memory_order_acquire) && filled_.load(std::memory_order_acquire) <= taken_) return nullptr;
+  while (filled_.load(std::memory_order_acquire) <= k) {
+    uint64_t unclaimed = k;
+    if (claimed_.load(std::memory_order_acquire) == k &&
+        claimed_.compare_exchange_strong(unclaimed, k + 1, std::memory_order_acq_rel)) {
+      FillOne(k, next_, nextIndex_);
+      break;
+    }
+    if (finished_.load(std::memory_order_acquire) && filled_.load(std::memory_order_acquire) <= k &&
+        claimed_.load(std::memory_order_acquire) <= k) {
+      // Stopped before this block, after one that ends the walk: it is read as without a helper.
+      return nullptr;
+    }
     backoff.Wait();
   }
-  const Block* block = &blocks_[taken_ % kBlocks];
+  const Block* block = &blocks_[k % kBlocks];
   ++taken_;
   holding_ = true;
   next_ = block->end;
+  nextIndex_ = block->endIndex;
   return block;
 }
 
@@ -241,6 +276,7 @@ void ReadAhead::Stop() {
   CloseHandle(thread_);
   thread_ = nullptr;
   filled_.store(0, std::memory_order_relaxed);
+  claimed_.store(0, std::memory_order_relaxed);
   released_.store(0, std::memory_order_relaxed);
   stop_.store(false, std::memory_order_relaxed);
   finished_.store(false, std::memory_order_relaxed);
