@@ -31,7 +31,7 @@ namespace {
 const unsigned kReadSize = 1024 * 1024;
 // The reader's input buffer, and its own output buffer, which holds only what was looked at to
 // tell gzip from plain input.
-const DWORD kInputSize = 128 * 1024;
+const DWORD kInputSize = 256 * 1024;
 const unsigned kOutputSize = kInputSize;
 const unsigned char kGzipMagic[2] = {0x1F, 0x8B};
 
