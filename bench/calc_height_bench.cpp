@@ -1,16 +1,21 @@
 // Cost of finding the system's highest point in a calculation database of 1,000,000 records, the
-// way the return-pipe step reads it, against one plain sequential read of the same file through
-// the Windows personality in 1 MiB blocks. Prints both and their ratio (the goal is at most 2.0:
-// one pass in quick-read mode should cost little more than reading the bytes).
+// way the return-pipe step reads it, against what any library must do for that walk: read the
+// file (through the Windows personality, in blocks of 256 KiB) and compute the records' CRC-32C
+// over the same bytes, plus the same walk of the plug-in over a library whose calls do nothing
+// (bench/NullRecbase.cpp, loaded in place of Recbase640.dll in a child process of this run,
+// which times its own walk). The goal is at most 1.5 times that reference. The ratio against one
+// plain read of the file in 1 MiB blocks is printed as well, for the record.
 // Exits 1 when the database cannot be written or a read fails or gives a wrong top; the figures
 // themselves never fail the program.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,7 +29,9 @@
 #include "ZV_Conn_PipeSelection.h"
 
 #include "CalcDatabase.h"
+#include "Race.h"
 #include "RunFolder.h"
+#include "crc32c.h"
 
 namespace {
 
@@ -32,8 +39,8 @@ const int kRecords = 1000000;
 const int kFloors = 4;
 const int kPointsPerRecord = 3;
 const double kFloorHeight = 3000.0;
-const int kRuns = 3;
-
+const int kRuns = 7;
+const uint64_t kHeaderSize = 40;
 
 // Records floor by floor, each with a position, its floor and a few points; the highest point is
 // that of the last record of the top floor. Returns the expected top, or a negative value when
@@ -53,10 +60,31 @@ double WriteDatabase(const std::string& dictionary, const std::string& database)
   return failure.empty() ? top : -1.0;
 }
 
-// Sums the file's bytes in 1 MiB blocks; false when a read fails.
-bool ReadWholeFile(const std::string& path, unsigned long long& sum) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+ticpp::Element MakeFloors() {
+  ticpp::Element floors("Floors");
+  for (int f = 0; f < kFloors; ++f) {
+    ticpp::Element floor("Floor");
+    floor.SetAttribute("ID", f);
+    floor.SetAttribute("Position", "0 0 " + std::to_string(int(f * kFloorHeight)));
+    floors.InsertEndChild(floor);
+  }
+  return floors;
+}
+
+HANDLE OpenForReading(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+uint32_t U32(const unsigned char* p) {
+  uint32_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The old reference: sums the file's bytes in 1 MiB blocks; false when a read fails.
+bool SumFile(const std::string& path, unsigned long long& sum) {
+  HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) return false;
   std::vector<unsigned char> block(1 << 20);
   sum = 0;
@@ -74,11 +102,119 @@ bool ReadWholeFile(const std::string& path, unsigned long long& sum) {
   return ok;
 }
 
+// What any library must do for the walk: the file read in page-aligned blocks of 256 KiB and
+// the CRC-32C of every record's body over those bytes, three records at a time. A record that
+// runs past a block's end is moved in front of the next block, so it is read once. Counts the
+// records and those whose checksum does not match; false when a read fails.
+class BlockChecker {
+ public:
+  static constexpr size_t kBlock = 256 * 1024;
+  static constexpr size_t kCarry = 64 * 1024;  // room for the part of a record in front of a block
+
+  BlockChecker() : memory_(static_cast<unsigned char*>(::operator new(kCarry + kBlock, std::align_val_t(4096)))) {}
+  ~BlockChecker() { ::operator delete(memory_, std::align_val_t(4096)); }
+
+  bool Run(const std::string& path, uint64_t* records, uint64_t* mismatches) {
+    *records = *mismatches = 0;
+    HANDLE file = OpenForReading(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    unsigned char* const block = memory_ + kCarry;
+    size_t carried = 0;
+    bool first = true, ok = true;
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(file, block, DWORD(kBlock), &got, nullptr)) ok = false;
+      if (!ok || got == 0) break;
+      const unsigned char* at = block - carried + (first ? kHeaderSize : 0);
+      const unsigned char* const end = block + got;
+      first = false;
+      const unsigned char* bodies[3];
+      size_t sizes[3];
+      uint32_t expected[3];
+      int n = 0;
+      for (;;) {
+        if (end - at < 8) break;
+        const uint32_t length = U32(at);
+        if (uint64_t(end - at - 8) < length) break;
+        bodies[n] = at + 8;
+        sizes[n] = length;
+        expected[n] = U32(at + 4);
+        at += 8 + length;
+        if (++n == 3) {
+          uint32_t crc[3];
+          recbase::Crc32cOfThree(bodies, sizes, crc);
+          for (int i = 0; i < 3; ++i) *mismatches += crc[i] != expected[i];
+          *records += 3;
+          n = 0;
+        }
+      }
+      for (int i = 0; i < n; ++i) *mismatches += recbase::Crc32c(bodies[i], sizes[i]) != expected[i];
+      *records += uint64_t(n);
+      carried = size_t(end - at);
+      if (carried > kCarry) {
+        ok = false;  // a record larger than this reference handles
+        break;
+      }
+      memmove(block - carried, at, carried);
+    }
+    CloseHandle(file);
+    return ok && carried == 0;
+  }
+
+ private:
+  unsigned char* memory_;
+};
+
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Loads the main module, whose folder holds the dictionary; null when it does not load.
+HMODULE LoadMainModule() {
+  HMODULE module = LoadLibraryA(win32p::ToWindowsPath(std::string(VORN_PLUGIN_DIR) + "/Vornhale_R19_x64.arx").c_str());
+  if (module == nullptr)
+    fprintf(stderr, "calc_height_bench: the main module %s/Vornhale_R19_x64.arx does not load\n", VORN_PLUGIN_DIR);
+  return module;
+}
+
+// The child's part: the walk over whatever library was loaded as Recbase640.dll, timed; prints
+// the seconds.
+int WalkOnly(const char* database) {
+  if (!arxp::Start()) return 1;
+  HMODULE module = LoadMainModule();
+  int status = 1;
+  if (module != nullptr) {
+    const ticpp::Element floors = MakeFloors();
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      GetSystemHeight(database, &floors);
+      printf("%.9f\n", Seconds(std::chrono::steady_clock::now() - start));
+      status = 0;
+    } catch (const char* text) {
+      fprintf(stderr, "calc_height_bench: %s\n", text);
+    }
+    FreeLibrary(module);
+  }
+  arxp::Stop();
+  return status;
+}
+
+// Runs this program as the child over the library that does nothing; its walk's seconds.
+std::string NullWalk(const std::string& self, const std::string& database, double* seconds) {
+  const std::string command = "LD_PRELOAD='" + std::string(VORN_NULL_RECBASE) + "' '" + self + "' --walk '" + database + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return "the child does not start";
+  char line[64] = {};
+  const bool got = fgets(line, sizeof line, child) != nullptr;
+  const int status = pclose(child);
+  if (!got || status != 0) return "the walk over the null library failed (status " + std::to_string(status) + ")";
+  *seconds = strtod(line, nullptr);
+  return "";
+}
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--walk") == 0) return WalkOnly(argv[2]);
+
   RunFolder run("calc_height_bench: no temporary folder\n");
   if (run.path.empty()) return 1;
   if (!arxp::Start()) {
@@ -86,69 +222,72 @@ int main() {
     return 1;
   }
   // The height is read with the dictionary beside the main module, so the module is loaded.
-  HMODULE module = LoadLibraryA(win32p::ToWindowsPath(std::string(VORN_PLUGIN_DIR) + "/Vornhale_R19_x64.arx").c_str());
+  HMODULE module = LoadMainModule();
   if (module == nullptr) {
-    fprintf(stderr, "calc_height_bench: the main module %s/Vornhale_R19_x64.arx does not load\n", VORN_PLUGIN_DIR);
     arxp::Stop();
     return 1;
   }
   const std::string dictionary = win32p::ToWindowsPath(std::string(VORN_PLUGIN_DIR) + "/ZentDUC.ddq");
   const std::string database = win32p::ToWindowsPath(run.path + "/calc.duc");
+  std::error_code ignored;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
 
-  int status = 0;
   const auto writeStart = std::chrono::steady_clock::now();
   const double expectedTop = WriteDatabase(dictionary, database);
   const double writeSeconds = Seconds(std::chrono::steady_clock::now() - writeStart);
   if (expectedTop < 0) {
     fprintf(stderr, "calc_height_bench: cannot write %s\n", database.c_str());
-    status = 1;
+    FreeLibrary(module);
+    arxp::Stop();
+    return 1;
   }
+  const ticpp::Element floors = MakeFloors();
 
-  ticpp::Element floors("Floors");
-  for (int f = 0; f < kFloors; ++f) {
-    ticpp::Element floor("Floor");
-    floor.SetAttribute("ID", f);
-    floor.SetAttribute("Position", "0 0 " + std::to_string(int(f * kFloorHeight)));
-    floors.InsertEndChild(floor);
-  }
-
-  double bestHeight = 1e30, bestRead = 1e30;
-  for (int r = 0; status == 0 && r < kRuns; ++r) {
-    unsigned long long sum = 0;
-    auto start = std::chrono::steady_clock::now();
-    if (!ReadWholeFile(database, sum)) {
-      fprintf(stderr, "calc_height_bench: the plain read of %s failed\n", database.c_str());
-      status = 1;
-      break;
-    }
-    bestRead = std::min(bestRead, Seconds(std::chrono::steady_clock::now() - start));
-
-    start = std::chrono::steady_clock::now();
-    double top = 0.0;
-    try {
-      top = GetSystemHeight(database.c_str(), &floors);
-    } catch (const char* text) {
-      fprintf(stderr, "calc_height_bench: %s\n", text);
-      status = 1;
-      break;
-    }
-    bestHeight = std::min(bestHeight, Seconds(std::chrono::steady_clock::now() - start));
-    if (top != expectedTop) {
-      fprintf(stderr, "calc_height_bench: the top is %.1f, expected %.1f\n", top, expectedTop);
-      status = 1;
-    }
-  }
-
-  if (status == 0) {
-    std::error_code ignored;
-    const auto bytes = std::filesystem::file_size(run.path + "/calc.duc", ignored);
-    printf("calculation database: %d records, %.1f MiB, written in %.2f s\n", kRecords, double(bytes) / (1 << 20),
-           writeSeconds);
-    printf("system height:        %.3f s (best of %d)\n", bestHeight, kRuns);
-    printf("plain read:           %.3f s (best of %d)\n", bestRead, kRuns);
-    printf("ratio:                %.2f (goal: at most 2.0)\n", bestHeight / bestRead);
-  }
+  BlockChecker checker;
+  uint64_t records = 0, mismatches = 0;
+  unsigned long long sum = 0, firstSum = 0;
+  double top = 0.0;
+  const std::vector<RaceSide> sides = {
+      {"read 256 KiB + CRC-32C", nullptr,
+       [&](double*) { return checker.Run(database, &records, &mismatches) ? "" : "the block read failed"; },
+       [&] {
+         return records == uint64_t(kRecords) && mismatches == 0
+                    ? std::string()
+                    : std::to_string(records) + " records, " + std::to_string(mismatches) + " checksums differ";
+       }},
+      {"walk over null library", nullptr, [&](double* seconds) { return NullWalk(self, database, seconds); }, nullptr},
+      {"GetSystemHeight", nullptr,
+       [&](double*) {
+         try {
+           top = GetSystemHeight(database.c_str(), &floors);
+         } catch (const char* text) {
+           return std::string(text);
+         }
+         return std::string();
+       },
+       [&] {
+         return top == expectedTop ? std::string()
+                                   : "the top is " + std::to_string(top) + ", expected " + std::to_string(expectedTop);
+       }},
+      {"plain read, 1 MiB", nullptr, [&](double*) { return SumFile(database, sum) ? "" : "the plain read failed"; },
+       [&] {
+         if (firstSum == 0) firstSum = sum;
+         return sum == firstSum && sum != 0 ? std::string() : "the byte sum changed";
+       }},
+  };
+  std::vector<RaceTiming> timings;
+  const bool ok = RunRace("calc_height_bench", sides, kRuns, &timings);
   FreeLibrary(module);
   arxp::Stop();
-  return status;
+  if (!ok) return 1;
+
+  const auto bytes = std::filesystem::file_size(run.path + "/calc.duc", ignored);
+  printf("calculation database: %d records, %.1f MiB, written in %.2f s; byte sum %llx\n", kRecords,
+         double(bytes) / (1 << 20), writeSeconds, firstSum);
+  PrintTimings(timings, 0);
+  const double reference = timings[0].Median() + timings[1].Median();
+  printf("%-28s median %.3f s (read + CRC-32C + null walk)\n", "reference:", reference);
+  PrintRatio("against reference", timings[2].Median() / reference, "goal: at most 1.5");
+  PrintRatio("against plain read", timings[2].Median() / timings[3].Median(), "for the record");
+  return 0;
 }

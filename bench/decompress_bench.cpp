@@ -1,16 +1,18 @@
-// Throughput of DecompressFile unpacking a gzip file of 200 MB of product records, against
-// gzip(1) unpacking the same file ("gzip -dc FILE > OUT" as a child process). Prints both
-// throughputs (of the unpacked bytes) and their ratio (the goal is at least 0.8).
+// Throughput of DecompressFile unpacking a gzip file of 200 MB of product records, against two
+// references unpacking the same file in the same run: pigz(1) ("pigz -dc FILE > OUT", a child
+// process) and zlib's own inflate loop, reading 256 KiB and writing 1 MiB at a time. Prints the
+// median and minimum of each (as throughputs of the unpacked bytes) and the ratios of the
+// medians (the goal: at least 1.0 against pigz).
 // Exits 1 when an unpacking fails or gives other bytes; the figures themselves never fail it.
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,13 @@
 
 #include "Util/DecompressFile.h"
 
+#include "Race.h"
 #include "RunFolder.h"
-#include "ThroughputRace.h"
 
 namespace {
 
 const size_t kBytes = 200u * 1000 * 1000;
-
+const int kRuns = 5;
 
 // Records like those of a product database: repetitive text with varying numbers, packed at
 // gzip's default level.
@@ -53,6 +55,56 @@ bool WritePacked(const std::string& path) {
   return gzclose(out) == Z_OK && ok;
 }
 
+bool WriteAll(int fd, const unsigned char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// zlib's inflate loop over a gzip file (members joined), as its own example program runs it.
+std::string InflateLoop(const std::string& packed, const std::string& target) {
+  const int in = open(packed.c_str(), O_RDONLY);
+  const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  z_stream stream{};
+  std::string failure;
+  if (in < 0 || out < 0 || inflateInit2(&stream, 15 + 16) != Z_OK) {
+    failure = "cannot open the files";
+  } else {
+    std::vector<unsigned char> input(256 * 1024), output(1 << 20);
+    int result = Z_OK;
+    for (;;) {
+      const ssize_t n = read(in, input.data(), input.size());
+      if (n < 0) failure = "cannot read " + packed;
+      if (n <= 0) break;
+      stream.next_in = input.data();
+      stream.avail_in = unsigned(n);
+      while (stream.avail_in > 0 && failure.empty()) {
+        stream.next_out = output.data();
+        stream.avail_out = unsigned(output.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) failure = "the data is damaged";
+        else if (!WriteAll(out, output.data(), output.size() - stream.avail_out)) failure = "cannot write " + target;
+        if (result == Z_STREAM_END) inflateReset(&stream);
+      }
+      if (!failure.empty()) break;
+    }
+    inflateEnd(&stream);
+  }
+  if (in >= 0) close(in);
+  if (out >= 0 && close(out) != 0 && failure.empty()) failure = "cannot write " + target;
+  return failure;
+}
+
+std::string Removed(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return "";
+}
+
 }  // namespace
 
 int main() {
@@ -70,30 +122,48 @@ int main() {
   std::string printed;
   arxp::SetOutputSink([&printed](const std::string& text, unsigned) { printed += text; });
 
-  const std::string gzipOut = run.path + "/gzip.qpd";
+  const std::string pigzOut = run.path + "/pigz.qpd";
+  const std::string zlibOut = run.path + "/zlib.qpd";
   const std::string ownOut = run.path + "/own.qpd";
-  const std::string command = "gzip -dc '" + packed + "' > '" + gzipOut + "'";
+  const std::string command = "pigz -dc '" + packed + "' > '" + pigzOut + "'";
+  // The file pigz made on its first run is what the others must match.
+  std::string expected;
+  const auto same = [&](const std::string& target) {
+    if (expected.empty()) {
+      std::error_code sizeError;
+      if (std::filesystem::file_size(target, sizeError) != kBytes) return target + " has another size";
+      expected = run.path + "/expected.qpd";
+      std::filesystem::copy_file(target, expected, sizeError);
+      if (sizeError) return "cannot keep " + target;
+    }
+    return SameFiles(expected, target) ? std::string() : target + " holds other bytes";
+  };
   std::error_code ignored;
-  printf("file:           %.0f MB packed into %.1f MB\n", double(kBytes) / 1e6,
+  printf("file: %.0f MB packed into %.1f MB\n", double(kBytes) / 1e6,
          double(std::filesystem::file_size(packed, ignored)) / 1e6);
-  const int status = RunThroughputRace(
-      "decompress_bench", double(kBytes) / 1e6,
-      {"gzip -dc",
-       [&] {
-         const int gzip = std::system(command.c_str());
-         std::error_code sizeError;
-         if (gzip != 0 || std::filesystem::file_size(gzipOut, sizeError) != kBytes)
-           return "gzip failed (status " + std::to_string(gzip) + ")";
-         return std::string();
-       }},
-      {"DecompressFile", [&] {
-         printed.clear();
+  const std::vector<RaceSide> sides = {
+      {"pigz -dc", [&] { return Removed(pigzOut); },
+       [&](double*) {
+         const int status = std::system(command.c_str());
+         return status == 0 ? std::string() : "pigz failed (status " + std::to_string(status) + ")";
+       },
+       [&] { return same(pigzOut); }},
+      {"zlib inflate loop", [&] { return Removed(zlibOut); }, [&](double*) { return InflateLoop(packed, zlibOut); },
+       [&] { return same(zlibOut); }},
+      {"DecompressFile", [&] { printed.clear(); return Removed(ownOut); },
+       [&](double*) {
          const int result =
              DecompressFile(win32p::ToWindowsPath(packed).c_str(), win32p::ToWindowsPath(ownOut).c_str());
-         if (result != 0 || !SameFiles(gzipOut, ownOut))
-           return "DecompressFile gave " + std::to_string(result) + (result == 0 ? " but other bytes\n" : "\n") + printed;
-         return std::string();
-       }});
+         return result == 0 ? std::string() : "DecompressFile gave " + std::to_string(result) + "\n" + printed;
+       },
+       [&] { return same(ownOut); }},
+  };
+  std::vector<RaceTiming> timings;
+  const bool ok = RunRace("decompress_bench", sides, kRuns, &timings);
   arxp::Stop();
-  return status;
+  if (!ok) return 1;
+  PrintTimings(timings, double(kBytes) / 1e6);
+  PrintRatio("against pigz -dc", timings[0].Median() / timings[2].Median(), "goal: at least 1.0");
+  PrintRatio("against zlib loop", timings[1].Median() / timings[2].Median(), "for the record");
+  return 0;
 }

@@ -27,11 +27,12 @@
 
 namespace {
 
-// What one read of the copy loop asks for.
-const unsigned kReadSize = 1024;
-// The reader's own buffers: large enough that a file is read and decoded in big steps.
-const DWORD kInputSize = 128 * 1024;
-const unsigned kOutputSize = 256 * 1024;
+// What one read of the copy loop asks for, and writes: large steps cost less per byte.
+const unsigned kReadSize = 1024 * 1024;
+// The reader's input buffer, and its own output buffer, which holds only what was looked at to
+// tell gzip from plain input.
+const DWORD kInputSize = 256 * 1024;
+const unsigned kOutputSize = kInputSize;
 const unsigned char kGzipMagic[2] = {0x1F, 0x8B};
 
 class GzipReader {
@@ -41,11 +42,13 @@ class GzipReader {
   GzipReader(const GzipReader&) = delete;
   GzipReader& operator=(const GzipReader&) = delete;
 
-  // False when the file cannot be opened (or the decoder cannot be set up).
-  bool Open(const char* path) {
+  // False when the file cannot be opened (or the decoder cannot be set up, or there is no memory
+  // for the reader's buffers and the caller's `buffer` of `size` bytes).
+  bool Open(const char* path, size_t size, std::vector<char>* buffer) {
     try {
       input.resize(kInputSize);
       output.resize(kOutputSize);
+      buffer->resize(size);
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -61,7 +64,9 @@ class GzipReader {
   }
 
   // Up to `length` bytes of plain data: their number, 0 at the end, -1 after a read or data error
-  // (once the data decoded before it has been handed out).
+  // (once the data decoded before it has been handed out). Decodes, or reads plain input,
+  // straight into `buffer`; only the bytes looked at to tell gzip from plain input pass through
+  // the reader's own buffer.
   int Read(void* buffer, unsigned length) {
     unsigned char* to = static_cast<unsigned char*>(buffer);
     unsigned got = 0;
@@ -78,7 +83,7 @@ class GzipReader {
       } else if (atEnd && stream.avail_in == 0) {
         break;
       } else {
-        Fetch();
+        got += Fetch(to + got, length - got);
       }
     }
     return static_cast<int>(got);
@@ -154,11 +159,11 @@ class GzipReader {
     return true;
   }
 
-  // Decodes into the output buffer until it is full, the member ends or the input runs out. What
+  // Decodes into `to` until `size` bytes, the end of the member or of the input; how many. What
   // was decoded before an error is still handed out; the error comes after it.
-  void Decode() {
-    stream.next_out = output.data();
-    stream.avail_out = kOutputSize;
+  unsigned Decode(unsigned char* to, unsigned size) {
+    stream.next_out = to;
+    stream.avail_out = size;
     int result = Z_OK;
     do {
       if (stream.avail_in == 0 && !Refill()) {
@@ -178,31 +183,31 @@ class GzipReader {
         break;
       }
     } while (stream.avail_out > 0 && result != Z_STREAM_END);
-    next = output.data();
-    have = kOutputSize - stream.avail_out;
     if (result == Z_STREAM_END) mode = Mode::Look;
+    return size - stream.avail_out;
   }
 
-  // Makes output available, or reaches the end or an error.
-  void Fetch() {
+  // Puts output into `to` (up to `size` bytes; their number) or into the pending output, or
+  // reaches the end or an error.
+  unsigned Fetch(unsigned char* to, unsigned size) {
+    unsigned got = 0;
     do {
       switch (mode) {
         case Mode::Look:
           if (!Look()) broken = true;
-          if (mode == Mode::Look) return;
+          if (mode == Mode::Look) return 0;
           break;
         case Mode::Copy: {
           DWORD loaded = 0;
-          if (!Load(output.data(), kOutputSize, &loaded)) broken = true;
-          next = output.data();
-          have = loaded;
-          return;
+          if (!Load(to, size, &loaded)) broken = true;
+          return loaded;
         }
         case Mode::Gzip:
-          Decode();
+          got = Decode(to, size);
           break;
       }
-    } while (have == 0 && !broken && (!atEnd || stream.avail_in > 0));
+    } while (got == 0 && have == 0 && !broken && (!atEnd || stream.avail_in > 0));
+    return got;
   }
 
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -230,7 +235,8 @@ int DecompressFile(const char* infilename, const char* outfilename) {
     return -2;
   }
   GzipReader in;
-  if (!in.Open(infilename)) {
+  std::vector<char> buffer;
+  if (!in.Open(infilename, kReadSize, &buffer)) {
     CmdPrintf("%s: Failed to gzopen file %s\n", VORN_TITLE, infilename);
     return -3;
   }
@@ -240,18 +246,18 @@ int DecompressFile(const char* infilename, const char* outfilename) {
     CmdPrintf("%s: Failed to fopen file %s\n", VORN_TITLE, outfilename);
     return -4;
   }
-  // Fewer, larger writes; the data is the same.
-  setvbuf(out, nullptr, _IOFBF, 256 * 1024);
+  // The copy loop's steps are large, so the stream's own buffer is not used.
+  setvbuf(out, nullptr, _IONBF, 0);
 
   // A small packed file may not unpack into a huge one: the disk is not the server's to fill.
   const ULONGLONG limit = UnpackedSizeLimit(ReadTransferLimits(), in.Size());
   ULONGLONG total = 0;
   int result = 0;
-  char buffer[kReadSize];
   int got;
-  while ((got = in.Read(buffer, sizeof buffer)) > 0) {
+  while ((got = in.Read(buffer.data(), kReadSize)) > 0) {
     total += static_cast<ULONGLONG>(got);
-    if ((limit != 0 && total > limit) || fwrite(buffer, 1, static_cast<size_t>(got), out) < static_cast<size_t>(got)) {
+    if ((limit != 0 && total > limit) ||
+        fwrite(buffer.data(), 1, static_cast<size_t>(got), out) < static_cast<size_t>(got)) {
       CmdPrintf("%s: Failed to fwrite to file %s\n", VORN_TITLE, outfilename);
       result = -5;
       break;

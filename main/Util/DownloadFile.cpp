@@ -17,8 +17,8 @@ namespace {
 const char kAgent[] = "http generic";
 // Always from the server, never into the cache, never with a dialog.
 const DWORD kOpenFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI;
-const DWORD kReadSize = 1024;
-const size_t kWriteSize = 256 * 1024;  // a multiple of kReadSize
+// Reads fill what is left of one write of 1 MiB: few large steps cost least per byte.
+const size_t kWriteSize = 1024 * 1024;
 
 // Only web addresses are fetched: other schemes could read local files or other services.
 bool IsWebAddress(const char* url) { return _strnicmp(url, "http://", 7) == 0 || _strnicmp(url, "https://", 8) == 0; }
@@ -144,8 +144,8 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
     return -5;
   }
   transfer.receiving = true;
-  // The reads are small; the writes are gathered into larger ones. Whatever was read is written
-  // before the transfer ends.
+  // Reads go into what is left of the pending write, which goes out once full. Whatever was read
+  // is written before the transfer ends.
   std::vector<char> pending(kWriteSize);
   size_t have = 0;
   ULONGLONG total = 0;
@@ -154,7 +154,8 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
     if (deadline.Over()) return 0;
     deadline.Bound(transfer.request, INTERNET_OPTION_RECEIVE_TIMEOUT, receiveTimeout);
     DWORD got = 0;
-    const bool read = InternetReadFile(transfer.request, pending.data() + have, kReadSize, &got) != FALSE;
+    const bool read =
+        InternetReadFile(transfer.request, pending.data() + have, static_cast<DWORD>(pending.size() - have), &got) != FALSE;
     have += read ? got : 0;
     total += read ? got : 0;
     if (sizeLimit != 0 && total > sizeLimit) {
@@ -162,7 +163,7 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
       return -5;
     }
     const bool end = !read || got == 0;
-    if (end || have + kReadSize > pending.size()) {
+    if (end || have == pending.size()) {
       DWORD written = 0;
       if (have > 0 && !WriteFile(transfer.file, pending.data(), static_cast<DWORD>(have), &written, nullptr)) {
         failure = "Can't write to file";

@@ -66,13 +66,19 @@ __attribute__((always_inline)) inline void CopyBytes(void* to, const void* from,
   std::memcpy(d, s, n);
 }
 
+// Gives back the lock that a call took by hand, when it took it.
+struct Unlock {
+  bool held;
+  ~Unlock() {
+    if (held) g_state.lock.unlock();
+  }
+};
+
 // rbcopyatt for all but the common case (a live record that has the attribute, copied whole),
-// under the lock the caller took and gives back here.
-RECBASE_COLD void* CopyRarely(short database, const rbrecord* record, int attribute, int* count, void* buffer,
-                              int bufferSize) {
-  struct Unlock {
-    ~Unlock() { g_state.lock.unlock(); }
-  } unlock;
+// under the lock the caller took (`held`) and gives back here.
+RECBASE_COLD void* CopyRarely(bool held, short database, const rbrecord* record, int attribute, int* count,
+                              void* buffer, int bufferSize) {
+  Unlock unlock{held};
   if (count) *count = 0;
   const Database* db = FindDatabase(database);
   if (!db) return nullptr;
@@ -99,11 +105,9 @@ RECBASE_COLD void* CopyRarely(short database, const rbrecord* record, int attrib
   return out;
 }
 
-// Under the lock rbreleaseatt took and gives back here.
-RECBASE_COLD void ReleaseRarely() {
-  struct Unlock {
-    ~Unlock() { g_state.lock.unlock(); }
-  } unlock;
+// Under the lock rbreleaseatt took (`held`) and gives back here.
+RECBASE_COLD void ReleaseRarely(bool held) {
+  Unlock unlock{held};
   SetError(RB_ERR_ARGUMENT, "An attribute array was released that the library did not hand out.");
 }
 
@@ -113,31 +117,33 @@ RECBASE_COLD void ReleaseRarely() {
 
 using namespace recbase;
 
-// The lock is taken and given back by hand, so that the rare cases are handed on whole, leaving
-// this path short.
+// The lock is taken (unless a quick-read pass of this thread holds it) and given back by hand, so
+// that the rare cases are handed on whole, leaving this path short.
 void* rbcopyatt(short database, rbrecord* record, int attribute, int* count, void* buffer, int bufferSize) {
-  g_state.lock.lock();
+  const bool held = !OwnsPass();
+  if (held) g_state.lock.lock();
   ClearError();
   const Database* db = LookUpDatabase(database);
   const rbrecord* live = LiveRecord(record);
   const rbrecord::Value* value;
   if (!db || !live || live->database != database || !(value = live->Find(attribute))) {
-    return CopyRarely(database, record, attribute, count, buffer, bufferSize);
+    return CopyRarely(held, database, record, attribute, count, buffer, bufferSize);
   }
   const size_t size = value->Size();
   void* out = buffer;
   if (buffer ? bufferSize < 0 || size > size_t(bufferSize) : !(out = NewArray(size))) {
-    return CopyRarely(database, record, attribute, count, buffer, bufferSize);
+    return CopyRarely(held, database, record, attribute, count, buffer, bufferSize);
   }
   CopyBytes(out, live->Bytes(*value), size);
   if (count) *count = int(value->count);
-  g_state.lock.unlock();
+  if (held) g_state.lock.unlock();
   return out;
 }
 
 void rbreleaseatt(void* attributeData) {
-  g_state.lock.lock();
+  const bool held = !OwnsPass();
+  if (held) g_state.lock.lock();
   // Leaves the last error alone: a walk's reason to end survives the release that follows it.
-  if (attributeData && !ReleaseArray(attributeData)) return ReleaseRarely();
-  g_state.lock.unlock();
+  if (attributeData && !ReleaseArray(attributeData)) return ReleaseRarely(held);
+  if (held) g_state.lock.unlock();
 }

@@ -39,6 +39,24 @@ void RemoveDatabase(short handle) {
   --g_state.openDatabases;
 }
 
+void StartPass(Database& db, Guard& guard) {
+  if (db.holdsPass) return;
+  if (g_state.passDatabases++ == 0) {
+    g_state.passOwner.store(ThisThread(), std::memory_order_relaxed);
+    guard.Keep();
+  }
+  db.holdsPass = true;
+}
+
+void EndPass(Database& db, Guard& guard) {
+  if (!db.holdsPass) return;
+  db.holdsPass = false;
+  if (--g_state.passDatabases == 0) {
+    g_state.passOwner.store(nullptr, std::memory_order_relaxed);
+    guard.Adopt();
+  }
+}
+
 int SetError(int code, const std::string& sentence) {
   g_state.errorCode = code;
   g_state.errorSentence = sentence;

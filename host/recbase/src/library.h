@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include <errno.h>
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,8 +51,13 @@ struct Database {
   HANDLE file = INVALID_HANDLE_VALUE;
   uint64_t fileSize = 0;
   uint64_t recordCount = 0;
-  // Quick-read mode: the records come from `block`, read a large piece of the file at a time.
+  // Quick-read mode: the records come from the `current` block, read a large piece of the file at
+  // a time, ahead of the walk by a helper thread or, for a small file or when there is no
+  // helper, into `block` by the walk itself.
   bool quick = false;
+  const Block* current = nullptr;
+  ReadAhead ahead;
+  bool holdsPass = false;  // the mode holds the library's lock for its thread (State::passOwner)
   Block block;
   // Reading: per attribute of the dictionary, the stamp of the last record that carried it, so
   // that an attribute appearing twice in a record is found without a search.
@@ -65,6 +73,12 @@ struct Database {
 // arrays the callers never released.
 struct State {
   SpinLock lock;
+  // A quick-read pass keeps the lock from its start to its end for the thread that started it,
+  // whose calls then take no lock at all: a walk makes six calls a record, and taking the lock
+  // cost more than the rest of them. Other threads wait for the pass to end. Written only by
+  // the thread holding the lock; a thread that reads its own mark here is the owner.
+  std::atomic<const void*> passOwner{nullptr};
+  unsigned passDatabases = 0;  // of the owner, in quick-read mode
   // The open databases, each in the slot of its handle modulo the table's size: handles are
   // given out so that no two open ones share a slot.
   std::unique_ptr<Database> databases[kMaximumOpenDatabases];
@@ -80,12 +94,29 @@ struct State {
 
 extern State g_state;
 
+// The calling thread's mark: the C run-time keeps errno per thread, so its address tells the
+// threads apart for as long as each lives, without thread-local storage of the library's own.
+inline const void* ThisThread() { return &errno; }
+inline bool OwnsPass() { return g_state.passOwner.load(std::memory_order_relaxed) == ThisThread(); }
+
+// Takes the lock unless the calling thread holds it for its quick-read pass.
 class Guard {
  public:
-  Guard() { g_state.lock.lock(); }
-  ~Guard() { g_state.lock.unlock(); }
+  Guard() : held_(!OwnsPass()) {
+    if (held_) g_state.lock.lock();
+  }
+  ~Guard() {
+    if (held_) g_state.lock.unlock();
+  }
   Guard(const Guard&) = delete;
   Guard& operator=(const Guard&) = delete;
+  // Keeps the lock past this call: a quick-read pass has taken it over.
+  void Keep() { held_ = false; }
+  // Gives the lock back at the end of this call: the pass that held it has ended.
+  void Adopt() { held_ = true; }
+
+ private:
+  bool held_;
 };
 
 inline Guard Lock() { return Guard(); }
@@ -149,8 +180,14 @@ T Fail(int code, const std::string& sentence, T result) {
 }
 void Warn(const std::string& sentence);
 
+// A quick-read pass of `db` starts for the calling thread, which holds the lock (through `guard`
+// or its earlier pass); ends it, the call's `guard` giving the lock back with the owner's last
+// pass.
+void StartPass(Database& db, Guard& guard);
+void EndPass(Database& db, Guard& guard);
+
 // Ending a database of either kind; FinishWriting gives 0 or the error of the write that failed.
-void CloseReading(Database& db);
+void CloseReading(Database& db, Guard& guard);
 int FinishWriting(Database& db);
 
 }  // namespace recbase

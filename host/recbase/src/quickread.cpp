@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64)
+#include <immintrin.h>
+#define RECBASE_PAUSE() _mm_pause()
+#else
+#define RECBASE_PAUSE() ((void)0)
+#endif
+
 #include "crc32c.h"
 #include "fileformat.h"
 
@@ -44,7 +51,7 @@ void Block::Free() {
   if (bytes) ::operator delete(bytes, std::align_val_t(kPage));
   bytes = nullptr;
   capacity = 0;
-  begin = end = verifiedEnd = base = 0;
+  begin = end = verifiedEnd = base = endIndex = 0;
 }
 
 namespace {
@@ -81,6 +88,7 @@ class Scanner {
     return got;
   }
   uint64_t At() const { return at_; }
+  uint64_t Index() const { return index_; }
   // The size of block that the first record needs, when this one is too small; else 0.
   uint64_t FirstNeeds() const { return firstNeeds_; }
 
@@ -112,6 +120,7 @@ int Matching(const Scanner::Found* found, int n, bool verify) {
 bool FillBlock(HANDLE file, uint64_t fileSize, uint64_t count, uint64_t offset, uint64_t index, bool verify,
                Block* block) {
   block->begin = block->end = block->verifiedEnd = offset;
+  block->endIndex = index;
   if (offset >= fileSize || index >= count) return true;
   const uint64_t base = offset & ~(kPage - 1);
   size_t size = kBlockSize;
@@ -144,8 +153,139 @@ bool FillBlock(HANDLE file, uint64_t fileSize, uint64_t count, uint64_t offset, 
       n = following;
     }
     block->end = scanner.At();
+    block->endIndex = scanner.Index();
     return true;
   }
+}
+
+namespace {
+
+// A short spin, then the rest of the time slice to others: the other side is mostly only a
+// block's work away.
+class Backoff {
+ public:
+  void Wait() {
+    if (++spins_ < 1000) {
+      RECBASE_PAUSE();
+    } else {
+      Sleep(0);
+    }
+  }
+
+ private:
+  unsigned spins_ = 0;
+};
+
+}  // namespace
+
+bool ReadAhead::Start(HANDLE file, uint64_t fileSize, uint64_t count, uint64_t offset, uint64_t index, bool verify) {
+  Stop();
+  file_ = file;
+  fileSize_ = fileSize;
+  count_ = count;
+  offset_ = next_ = offset;
+  index_ = nextIndex_ = index;
+  verify_ = verify;
+  thread_ = CreateThread(nullptr, 0, &ReadAhead::Run, this, 0, nullptr);
+  return thread_ != nullptr;
+}
+
+DWORD WINAPI ReadAhead::Run(LPVOID self) {
+  static_cast<ReadAhead*>(self)->Fill();
+  return 0;
+}
+
+// Whether a walk goes on past `block`: it was read, holds records, all of whose checksums
+// match, and more records follow.
+bool ReadAhead::GoesOn(const Block& block) const {
+  return block.filledOk && block.end != block.begin && block.verifiedEnd >= block.end && block.endIndex < count_;
+}
+
+void ReadAhead::FillOne(uint64_t n, uint64_t offset, uint64_t index) {
+  Block& block = blocks_[n % kBlocks];
+  block.filledOk = FillBlock(file_, fileSize_, count_, offset, index, verify_, &block);
+  filled_.store(n + 1, std::memory_order_release);
+}
+
+// Block n is filled by whoever claims it first: the helper ahead of the walk, or the walk
+// itself when the helper has fallen behind (a helper that waits for its processor never holds
+// the walk up for longer than the block it is filling). Each block starts where the one
+// before ended, so one is filled only once the one before is, and never two at a time.
+void ReadAhead::Fill() {
+  for (;;) {
+    if (stop_.load(std::memory_order_relaxed)) break;
+    uint64_t n = claimed_.load(std::memory_order_acquire);
+    if (n - released_.load(std::memory_order_acquire) >= kBlocks) {
+      Sleep(1);  // the ring is full: the walk is a few blocks' work behind
+      continue;
+    }
+    if (filled_.load(std::memory_order_acquire) < n) {  // the walk is filling the one before
+      RECBASE_PAUSE();
+      continue;
+    }
+    uint64_t offset = offset_, index = index_;
+    if (n > 0) {
+      const Block& before = blocks_[(n - 1) % kBlocks];
+      if (!GoesOn(before)) break;
+      offset = before.end;
+      index = before.endIndex;
+    }
+    if (!claimed_.compare_exchange_strong(n, n + 1, std::memory_order_acq_rel)) continue;
+    FillOne(n, offset, index);
+  }
+  finished_.store(true, std::memory_order_release);
+}
+
+const Block* ReadAhead::Next() {
+  if (!thread_) return nullptr;
+  Release();
+  const uint64_t k = taken_;
+  Backoff backoff;
+  while (filled_.load(std::memory_order_acquire) <= k) {
+    uint64_t unclaimed = k;
+    if (claimed_.load(std::memory_order_acquire) == k &&
+        claimed_.compare_exchange_strong(unclaimed, k + 1, std::memory_order_acq_rel)) {
+      FillOne(k, next_, nextIndex_);
+      break;
+    }
+    if (finished_.load(std::memory_order_acquire) && filled_.load(std::memory_order_acquire) <= k &&
+        claimed_.load(std::memory_order_acquire) <= k) {
+      // Stopped before this block, after one that ends the walk: it is read as without a helper.
+      return nullptr;
+    }
+    backoff.Wait();
+  }
+  const Block* block = &blocks_[k % kBlocks];
+  ++taken_;
+  holding_ = true;
+  next_ = block->end;
+  nextIndex_ = block->endIndex;
+  return block;
+}
+
+void ReadAhead::Release() {
+  if (!holding_) return;
+  holding_ = false;
+  released_.store(taken_, std::memory_order_release);
+}
+
+void ReadAhead::Stop() {
+  if (!thread_) return;
+  stop_.store(true, std::memory_order_relaxed);
+  WaitForSingleObject(thread_, INFINITE);
+  CloseHandle(thread_);
+  thread_ = nullptr;
+  filled_.store(0, std::memory_order_relaxed);
+  claimed_.store(0, std::memory_order_relaxed);
+  released_.store(0, std::memory_order_relaxed);
+  stop_.store(false, std::memory_order_relaxed);
+  finished_.store(false, std::memory_order_relaxed);
+  taken_ = 0;
+  holding_ = false;
+}
+
+void ReadAhead::Free() {
+  for (Block& block : blocks_) block.Free();
 }
 
 }  // namespace recbase

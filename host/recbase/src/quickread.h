@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +24,8 @@ struct Block {
   uint64_t begin = 0;
   uint64_t end = 0;
   uint64_t verifiedEnd = 0;
+  uint64_t endIndex = 0;  // the index of the record at `end`
+  bool filledOk = false;  // of a block of ReadAhead: FillBlock's result
 
   Block() = default;
   Block(const Block&) = delete;
@@ -43,5 +46,67 @@ struct Block {
 // cannot be read or there is no memory for the block.
 bool FillBlock(HANDLE file, uint64_t fileSize, uint64_t count, uint64_t offset, uint64_t index, bool verify,
                Block* block);
+
+// Blocks read and checked ahead of the walk by a helper thread, into a ring of a few blocks: the
+// walk takes them in file order and gives each back when it moves on, so that the reading and
+// the checksums cost the walk nothing while it works through the block before. When the helper
+// has fallen behind, the walk fills the next block itself rather than wait. The helper
+// stops after a block that ends the walk (one that cannot be read, holds no record, or has a
+// record whose checksum does not match) and at the file's end. All of it is the walking
+// thread's, but for the counters. Only one of the two reads the file at a time: blocks are
+// filled one after the other, and the walk reads the file outside the ring only once the helper
+// has stopped (before a record that no block could hold) or has not started.
+class ReadAhead {
+ public:
+  ReadAhead() = default;
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+  ~ReadAhead() {
+    Stop();
+    Free();
+  }
+
+  // Starts reading blocks from the record at `offset` (record `index`, of `count`) on; false
+  // when no thread can be started.
+  bool Start(HANDLE file, uint64_t fileSize, uint64_t count, uint64_t offset, uint64_t index, bool verify);
+  bool Running() const { return thread_ != nullptr; }
+  // Where the block that Next gives starts.
+  uint64_t NextOffset() const { return next_; }
+  // The next block, waiting until it is read; null when the helper has stopped before it.
+  const Block* Next();
+  // Gives back the block that Next gave.
+  void Release();
+  // Ends the helper and waits for it.
+  void Stop();
+  // The blocks' memory; only while stopped.
+  void Free();
+  bool Owns(const Block* block) const { return block >= blocks_ && block < blocks_ + kBlocks; }
+
+ private:
+  static constexpr uint64_t kBlocks = 8;
+
+  static DWORD WINAPI Run(LPVOID self);
+  void Fill();
+  void FillOne(uint64_t n, uint64_t offset, uint64_t index);
+  bool GoesOn(const Block& block) const;
+
+  Block blocks_[kBlocks];
+  HANDLE thread_ = nullptr;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  uint64_t fileSize_ = 0, count_ = 0, offset_ = 0, index_ = 0;
+  bool verify_ = true;
+  // The walk's side.
+  uint64_t next_ = 0, nextIndex_ = 0;
+  uint64_t taken_ = 0;  // blocks that Next gave
+  bool holding_ = false;
+  // Blocks read by the helper and given back by the walk, counted from the start; each on a
+  // cache line of its own, so that neither side's writes slow the other's reads.
+  // Blocks claimed for filling, by the helper or the walk.
+  alignas(64) std::atomic<uint64_t> claimed_{0};
+  alignas(64) std::atomic<uint64_t> filled_{0};
+  alignas(64) std::atomic<uint64_t> released_{0};
+  alignas(64) std::atomic<bool> stop_{false};
+  std::atomic<bool> finished_{false};
+};
 
 }  // namespace recbase

@@ -156,12 +156,45 @@ rbrecord* Decode(Database& db, uint64_t index, rbrecord* record, const unsigned 
   return record;
 }
 
-// Detaches the records of the walk from the block, which is about to be filled anew or freed.
+// Detaches the records of the walk from the current block, which is about to be filled anew,
+// given back or freed.
 void DetachRecords(Database& db) {
-  const Block& block = db.block;
+  if (!db.current) return;
+  const Block& block = *db.current;
   ForEachLiveRecord([&](rbrecord& record) {
     if (record.borrowed && block.Borrows(record.borrowed)) record.Detach();
   });
+}
+
+// A file this small is read in one block, with no helper to start.
+constexpr uint64_t kReadAheadFrom = 512 * 1024;
+
+// Makes the block that holds the record at `offset` (record `index`) the current one: the next
+// one the helper read when the walk goes on in order, else one read here (a walk begun anew
+// starts the helper anew). Leaves a block that does not hold the record when there is none.
+void Advance(Database& db, uint64_t offset, uint64_t index) {
+  if (db.current) {
+    DetachRecords(db);
+    if (db.ahead.Owns(db.current)) db.ahead.Release();
+    db.current = nullptr;
+  }
+  // The helper and the walk never read the file at the same time.
+  if (!db.ahead.Running() || db.ahead.NextOffset() != offset) {
+    db.ahead.Stop();
+    if (db.fileSize - std::min(offset, db.fileSize) > kReadAheadFrom)
+      db.ahead.Start(db.file, db.fileSize, db.recordCount, offset, index, kVerifyChecksums);
+  }
+  if (db.ahead.Running()) {
+    const Block* next = db.ahead.Next();
+    if (next && next->Holds(offset)) {
+      db.current = next;
+      return;
+    }
+    // The helper has stopped here: the record is damaged, or the file cannot be read.
+    if (next) db.ahead.Release();
+  }
+  FillBlock(db.file, db.fileSize, db.recordCount, offset, index, kVerifyChecksums, &db.block);
+  db.current = &db.block;
 }
 
 // Decodes the record at `offset`; null with the last error set when it is damaged. In quick-read
@@ -171,15 +204,13 @@ rbrecord* ReadRecord(Database& db, uint64_t offset, uint64_t index) {
   rbrecord* record;
   const unsigned char* body;
   uint32_t length;
-  if (db.quick && !db.block.Holds(offset)) {
-    DetachRecords(db);
-    FillBlock(db.file, db.fileSize, db.recordCount, offset, index, kVerifyChecksums, &db.block);
-  }
-  if (db.quick && db.block.Holds(offset)) {
-    const unsigned char* frame = db.block.At(offset);
+  if (db.quick && !(db.current && db.current->Holds(offset))) Advance(db, offset, index);
+  if (db.quick && db.current->Holds(offset)) {
+    const Block& block = *db.current;
+    const unsigned char* frame = block.At(offset);
     length = ReadU32(frame);  // checked when the block was filled
     body = frame + kRecordFrameSize;
-    if (offset + kRecordFrameSize + length > db.block.verifiedEnd && kVerifyChecksums &&
+    if (offset + kRecordFrameSize + length > block.verifiedEnd && kVerifyChecksums &&
         Crc32c(body, length) != ReadU32(frame + 4)) {
       return Damaged(db, index, nullptr, Damage::Checksum);
     }
@@ -245,17 +276,21 @@ inline Database* FindReading(short handle) {
   return db;
 }
 
-void EndQuickRead(Database& db) {
+void EndQuickRead(Database& db, Guard& guard) {
+  db.ahead.Stop();
   DetachRecords(db);  // records outlive quick-read mode
+  db.current = nullptr;
+  db.ahead.Free();
   db.block.Free();
   db.quick = false;
+  EndPass(db, guard);
 }
 
 }  // namespace
 
 // Closes a database opened for reading.
-void CloseReading(Database& db) {
-  EndQuickRead(db);
+void CloseReading(Database& db, Guard& guard) {
+  EndQuickRead(db, guard);
   CloseHandle(db.file);
   db.file = INVALID_HANDLE_VALUE;
 }
@@ -321,6 +356,7 @@ int rbbeginquickread(short database) {
   Database* db = FindReading(database);
   if (!db) return LastErrorCode();
   db->quick = true;  // the block is read when the walk reaches it
+  StartPass(*db, lock);
   return 0;
 }
 
@@ -330,7 +366,7 @@ int rbendquick(short database) {
   Database* db = FindReading(database);
   if (!db) return LastErrorCode();
   if (!db->quick) return SetError(RB_ERR_MODE, "The database " + db->path + " is not in quick-read mode.");
-  EndQuickRead(*db);
+  EndQuickRead(*db, lock);
   return 0;
 }
 

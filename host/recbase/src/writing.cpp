@@ -206,7 +206,7 @@ int rbclosedatabase(short database) {
   if (!db) return LastErrorCode();
   int result = 0;
   if (db->writing) result = FinishWriting(*db);
-  else CloseReading(*db);
+  else CloseReading(*db, lock);
   RemoveDatabase(database);
   return result;
 }

@@ -11,13 +11,12 @@
 namespace {
 
 constexpr int kThreads = 4;
-constexpr int kRecords = 3000;
 
-void WriteNumbered(const std::string& path, int first) {
+void WriteNumbered(const std::string& path, int first, int records) {
   short db = rbcreatedatabase(CalculationDictionary().c_str(), path.c_str());
   ASSERT_GT(db, 0);
   rbrecord* record = rbnewrec(db);
-  for (int i = 0; i < kRecords; ++i) {
+  for (int i = 0; i < records; ++i) {
     const double position[3] = {double(first + i), 0, 0};
     unsigned char points[2][36] = {};
     const float z = float(i);
@@ -32,10 +31,10 @@ void WriteNumbered(const std::string& path, int first) {
 
 // Walks the database at `path` as the plug-in does; the number of records whose values were
 // not those written.
-int WalkNumbered(const std::string& path, int first, bool quick) {
+int WalkNumbered(const std::string& path, int first, int records, bool quick) {
   short db = rbopendatabase(CalculationDictionary().c_str(), path.c_str(), 0);
-  if (db <= 0) return kRecords;
-  if (quick && rbbeginquickread(db) != 0) return kRecords;
+  if (db <= 0) return records;
+  if (quick && rbbeginquickread(db) != 0) return records;
   int wrong = 0, seen = 0;
   rbrecord* record = rbfirstrec(db);
   while (record) {
@@ -59,24 +58,29 @@ int WalkNumbered(const std::string& path, int first, bool quick) {
   }
   if (quick) rbendquick(db);
   rbclosedatabase(db);
-  return wrong + (seen == kRecords ? 0 : kRecords);
+  return wrong + (seen == records ? 0 : records);
 }
 
-TEST_F(RecbaseTest, ThreadsWalkingDatabasesOfTheirOwnAtOnceEachReadTheirRecords) {
-  std::vector<std::string> paths;
-  for (int t = 0; t < kThreads; ++t) {
-    paths.push_back(Win("thread" + std::to_string(t) + ".duc"));
-    WriteNumbered(paths.back(), t * 100000);
-  }
+// Databases of `records` records each: small ones are read in one block, large ones by the
+// helper threads of their quick-read passes, which each hold the lock for their thread.
+void WalkAtOnce(const std::vector<std::string>& paths, int records) {
+  for (size_t t = 0; t < paths.size(); ++t) WriteNumbered(paths[t], int(t) * 100000, records);
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      for (int round = 0; round < 4; ++round) wrong += WalkNumbered(paths[size_t(t)], t * 100000, round % 2 == 0);
+      for (int round = 0; round < 4; ++round)
+        wrong += WalkNumbered(paths[size_t(t)], t * 100000, records, round % 2 == 0);
     });
   }
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(wrong.load(), 0) << records << " records";
+}
+
+TEST_F(RecbaseTest, ThreadsWalkingDatabasesOfTheirOwnAtOnceEachReadTheirRecords) {
+  std::vector<std::string> paths;
+  for (int t = 0; t < kThreads; ++t) paths.push_back(Win("thread" + std::to_string(t) + ".duc"));
+  for (int records : {3000, 20000}) WalkAtOnce(paths, records);
 }
 
 }  // namespace

@@ -144,6 +144,39 @@ TEST_F(QuickReadTest, RecordsKeptWhileTheWalkMovesOnStayIntact) {
   EXPECT_EQ(rbclosedatabase(db), 0);
 }
 
+TEST_F(QuickReadTest, AWalkBegunAnewMidwayReadsFromTheFirstRecordAgain) {
+  const Generated g{20000};
+  WriteGenerated(Win("calc.duc"), g);
+  short db = rbopendatabase(CalculationDictionary().c_str(), Win("calc.duc").c_str(), 0);
+  ASSERT_GT(db, 0);
+  ASSERT_EQ(rbbeginquickread(db), 0);
+  // Several blocks into the file, a record is kept and the walk starts over, twice.
+  rbrecord* kept = nullptr;
+  for (int walk = 0; walk < 2; ++walk) {
+    rbrecord* record = rbfirstrec(db);
+    for (int i = 0; record && i < 12000; ++i) {
+      ASSERT_TRUE(IsGenerated(db, record, g, i));
+      rbrecord* next = rbnextrec(db, record);
+      if (i == 11000 && !kept) kept = record;
+      else rbreleaserec(record);
+      record = next;
+    }
+    rbreleaserec(record);
+  }
+  int seen = 0;
+  Walk(db, [&](rbrecord* record, int i) {
+    EXPECT_TRUE(IsGenerated(db, record, g, i));
+    ++seen;
+  });
+  EXPECT_EQ(seen, g.records);
+  EXPECT_EQ(rblasterror(nullptr, 0), 0) << LastError();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_TRUE(IsGenerated(db, kept, g, 11000));
+  rbreleaserec(kept);
+  EXPECT_EQ(rbendquick(db), 0);
+  EXPECT_EQ(rbclosedatabase(db), 0);
+}
+
 TEST_F(QuickReadTest, DamageFarIntoTheFileEndsBothWalksAtTheSameRecord) {
   const Generated g{20000};
   WriteGenerated(Win("calc.duc"), g);

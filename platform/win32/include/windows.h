@@ -11,6 +11,7 @@
 #include "memoryapi.h"
 #include "processenv.h"
 #include "synchapi.h"
+#include "processthreadsapi.h"
 #include "sysinfoapi.h"
 #include "libloaderapi.h"
 #include "winbase.h"

@@ -16,10 +16,11 @@ namespace win32p {
 
 namespace {
 
-// Body bytes held for the reader at most, and what curl reads from the socket at once. Few
-// large reads matter most for speed; a buffer small enough to stay in the cache comes next.
-constexpr size_t kBufferSize = 512 * 1024;
-constexpr long kCurlReadSize = 512 * 1024;
+// What curl reads from the socket at once, and the body bytes held for the reader at most. Few
+// large reads matter most for speed; the buffer holds two of them, so that one more always fits
+// beside what the reader left and curl is not paused while the reader keeps up.
+constexpr long kCurlReadSize = 1024 * 1024;
+constexpr size_t kBufferSize = 2 * kCurlReadSize;
 constexpr int kMaxRedirects = 20;
 constexpr int kConnectPhaseWait = 1000;        // curl keeps the connect time-out itself
 
@@ -216,7 +217,7 @@ DWORD Transfer::Drive(Goal goal, DWORD receiveTimeout) {
       End(error);
       return goal == Goal::Headers && !headersDone_ ? error : ERROR_SUCCESS;
     }
-    if (goal == Goal::Headers ? headersDone_ : Buffered() > 0) return ERROR_SUCCESS;
+    if (goal == Goal::Headers ? headersDone_ : Buffered() > 0 || delivered_ > 0) return ERROR_SUCCESS;
     int wait = kConnectPhaseWait;
     if (limited && (connected_ || goal == Goal::Data)) {
       auto silence = now - lastActivity_;
@@ -248,7 +249,18 @@ DWORD Transfer::Read(char* buffer, DWORD size, DWORD* read, DWORD receiveTimeout
   *read = 0;
   if (cancelled_) return ERROR_INTERNET_OPERATION_CANCELLED;
   if (Buffered() == 0 && !ended_) {
+    // While the reader waits, the bytes that arrive go straight into its buffer as far as they fit.
+    reader_ = buffer;
+    readerSize_ = size;
+    delivered_ = 0;
     DWORD error = Drive(Goal::Data, receiveTimeout);
+    const size_t delivered = delivered_;
+    reader_ = nullptr;
+    delivered_ = 0;
+    if (delivered > 0) {
+      *read = DWORD(delivered);  // what came after them waits in the buffer for the next read
+      return ERROR_SUCCESS;
+    }
     if (error != ERROR_SUCCESS) return error;
   }
   size_t available = Buffered();
@@ -312,6 +324,18 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   size_t length = size * count;
   transfer.lastActivity_ = std::chrono::steady_clock::now();
   if (transfer.redirectPending_ || !transfer.headersDone_) {
+    transfer.Arrived(length);
+    return length;
+  }
+  // Straight to a waiting reader as far as its buffer holds them, while nothing is buffered
+  // before these bytes; the rest waits in the (then empty) buffer, which holds two of curl's reads.
+  if (transfer.reader_ && transfer.Buffered() == 0 && transfer.delivered_ < transfer.readerSize_) {
+    const size_t direct = std::min(length, transfer.readerSize_ - transfer.delivered_);
+    std::memcpy(transfer.reader_ + transfer.delivered_, data, direct);
+    transfer.delivered_ += direct;
+    transfer.head_ = 0;
+    transfer.tail_ = length - direct;
+    std::memcpy(transfer.buffer_.get(), data + direct, transfer.tail_);
     transfer.Arrived(length);
     return length;
   }

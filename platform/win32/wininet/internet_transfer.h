@@ -101,6 +101,10 @@ class Transfer {
   size_t head_ = 0;
   size_t tail_ = 0;
   bool paused_ = false;
+  // The buffer of a reader waiting in Read, and what went straight into it.
+  char* reader_ = nullptr;
+  size_t readerSize_ = 0;
+  size_t delivered_ = 0;
 
   bool ended_ = false;
   DWORD endError_ = 0;  // ERROR_SUCCESS at a clean end
