@@ -187,24 +187,30 @@ TEST(Sizing, WhatStopsASizeIsNamed) {
 }
 
 TEST(Sizing, WarningsOfTheChosenSize) {
+  // The water networks differ in their return temperature and height only.
   const struct {
     const char* what;
-    sizing::Network network;
+    double returnC, heightM;
     size_t candidate;
     std::vector<std::string> warnings;
   } cases[] = {
-      {"pre-charge to set", {2100, 90, 70, 8, "Water", 3, 0}, 9, {"Set the pre-charge to 1.0 bar before filling."}},
-      {"factory pre-charge right", {2100, 90, 70, 13, "Water", 3, 0}, 11, {}},
+      {"pre-charge to set", 70, 8, 9, {"Set the pre-charge to 1.0 bar before filling."}},
+      {"factory pre-charge right", 70, 13, 11, {}},
       {"membrane too hot",
-       {2100, 90, 75, 13, "Water", 3, 0},
+       75, 13,
        11,
        {"The return temperature of 75.0 °C is above the membrane's limit of 70 °C: fit an intermediate vessel before "
         "the expansion vessel."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const sizing::Sizing s = sizing::SizeVessel(c.network, Catalogue());
-    EXPECT_EQ(c.warnings, sizing::Warnings(s, s.candidates[c.candidate], c.network));
+    sizing::Network network;
+    network.volumeL = 2100;
+    network.supplyC = 90;
+    network.returnC = c.returnC;
+    network.heightM = c.heightM;
+    const sizing::Sizing s = sizing::SizeVessel(network, Catalogue());
+    EXPECT_EQ(c.warnings, sizing::Warnings(s, s.candidates[c.candidate], network));
   }
 }
 
