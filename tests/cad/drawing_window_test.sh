@@ -43,9 +43,12 @@ below="$("$pixels" "$work/rim.png" count 255 255 255 100 $((col - 1)) $((row + 5
 
 # The red line at x = -1000, picked by a click on it and shown in the pick colour at the next
 # selection prompt; a click beside everything picks nothing; the empty answer ends the selection.
-printf '%s\n' "window where -1000,0" "window where 0,0" QUIT >"$work/run.scr"
+# (Before it, a screenshot of the modal dialog, with none open, is refused.)
+printf '%s\n' "window screenshot dialog $work/none.png" "window where -1000,0" "window where 0,0" QUIT >"$work/run.scr"
 xvfb-run -a -s "-screen 0 1920x1080x24" "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
   </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
+expect_in_order "Cannot take the screenshot $work/none.png: no modal dialog is shown in a window."
+[ ! -e "$work/none.png" ] || fail "a screenshot of no dialog was written"
 read -r line_x line_y < <(sed -n 's/^The point -1000,0 is at pixel \([0-9-]*\) \([0-9-]*\) of the drawing\.$/\1 \2/p' "$transcript")
 read -r mid_x mid_y < <(sed -n 's/^The point 0,0 is at pixel \([0-9-]*\) \([0-9-]*\) of the drawing\.$/\1 \2/p' "$transcript")
 printf '%s\n' "ARX" "Load" "$fixtures/ArxCmdFixture.arx" "FIXSELECT" "window click $line_x $line_y" \

@@ -24,15 +24,15 @@ page_engine_lsan_options() {
   fi
 }
 
-# [want=STATUS] [display=1] run_cad SCRIPT_TEXT [cadhost arguments...]: cadhost must exit with
-# STATUS (default 0). With display=1 it runs under a virtual display of its own, which the web
-# browser's page engine needs.
+# [want=STATUS] [display=1] [screen=WxHxD] run_cad SCRIPT_TEXT [cadhost arguments...]: cadhost
+# must exit with STATUS (default 0). With display=1 it runs under a virtual display of its own
+# (1280 x 1024 unless screen says otherwise), which the web browser's page engine needs.
 run_cad() {
   local script="$1" status=0
   shift
   printf '%s\n' "$script" > "$work/run.scr"
   local runner=()
-  if [ "${display:-0}" = 1 ]; then runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"); fi
+  if [ "${display:-0}" = 1 ]; then runner=(xvfb-run -a -s "-screen 0 ${screen:-1280x1024x24} -nolisten tcp"); fi
   LSAN_OPTIONS="$(page_engine_lsan_options)" "${runner[@]}" "$cadhost" "$@" --script "$work/run.scr" \
     --transcript "$transcript" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
   if [ "$status" -ne "${want:-0}" ]; then

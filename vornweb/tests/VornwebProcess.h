@@ -22,10 +22,10 @@ class VornwebProcess {
  public:
   // `folder` holds the port file and the log; `results` is the results folder.
   VornwebProcess(const std::string& program, const std::string& data, const std::string& results,
-                 const std::string& folder, const std::string& name)
+                 const std::string& folder, const std::string& name, const std::string& listen = "127.0.0.1:0")
       : portFile_(folder + "/" + name + ".port"), log_(folder + "/" + name + ".log") {
     std::remove(portFile_.c_str());
-    std::vector<std::string> args = {program, "--listen", "127.0.0.1:0", "--data", data, "--results", results,
+    std::vector<std::string> args = {program, "--listen", listen, "--data", data, "--results", results,
                                      "--port-file", portFile_};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
@@ -37,6 +37,12 @@ class VornwebProcess {
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     for (int i = 0; pid_ > 0 && i < 200 && port_ == 0; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it gave up
+        pid_ = -1;
+        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        break;
+      }
       std::ifstream in(portFile_);
       if (!(in >> port_)) port_ = 0;
       if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));

@@ -57,8 +57,8 @@ class Http : public ::testing::Test {
     fs::remove_all(folder);
   }
 
-  std::unique_ptr<VornwebProcess> Start(const std::string& name) {
-    return std::make_unique<VornwebProcess>(VORNWEB_PATH, VORNWEB_DATA, results, folder.string(), name);
+  std::unique_ptr<VornwebProcess> Start(const std::string& name, const std::string& listen = "127.0.0.1:0") {
+    return std::make_unique<VornwebProcess>(VORNWEB_PATH, VORNWEB_DATA, results, folder.string(), name, listen);
   }
   static std::unique_ptr<httplib::Client> Client(const VornwebProcess& process) {
     auto c = std::make_unique<httplib::Client>("127.0.0.1", process.Port());
@@ -257,6 +257,16 @@ TEST_F(Http, ProcessesSharingTheResultsFolderServeOneSite) {
   EXPECT_EQ(0, other->Stop());
   const std::string log = other->Log();
   EXPECT_NE(std::string::npos, log.find(" GET /vh/TempFiles/" + kIdA + ".xml 404 "));
+}
+
+// A second server on a port that one already serves gives up, rather than sharing the port and
+// getting half of its connections (a choice posted to one, its result asked of the other).
+TEST_F(Http, ATakenPortIsNotShared) {
+  auto second = Start("taken", "127.0.0.1:" + std::to_string(server->Port()));
+  EXPECT_EQ(0, second->Port());
+  EXPECT_NE(0, second->Stop());
+  EXPECT_NE(std::string::npos, second->Log().find("Cannot listen on 127.0.0.1:" + std::to_string(server->Port())))
+      << second->Log();
 }
 
 // Clients that send their request a byte at a time hold only their own connections.

@@ -78,7 +78,8 @@ bool& PickPromptActive();
 bool DrawingWindowShown();
 void ZoomDrawingWindow();  // to the extents
 // Writes every shown window of the process (the main window, dialogs) into one PNG picture, as
-// they lie on the screen; `windows` says how many.
-bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& error);
+// they lie on the screen; `windows` says how many. With `dialogOnly`, the modal dialog in front
+// alone (an error when none is open).
+bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& error, bool dialogOnly = false);
 
 }  // namespace arxi

@@ -7,6 +7,7 @@
 // when that back end draws, otherwise in a GTK window of its own.
 #include <gtk/gtk.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -338,12 +339,19 @@ bool WindowAction(DrawingWindow& w, const std::string& line, bool& answered, std
   }
   if (v == "screenshot") {
     const size_t at = line.find("screenshot") + 10;
-    const size_t begin = line.find_first_not_of(" \t", at);
+    size_t begin = line.find_first_not_of(" \t", at);
+    // "window screenshot dialog FILE": the modal dialog alone.
+    bool dialogOnly = false;
+    if (begin != std::string::npos && line.compare(begin, 6, "dialog") == 0 && begin + 6 < line.size() &&
+        std::isspace(static_cast<unsigned char>(line[begin + 6]))) {
+      dialogOnly = true;
+      begin = line.find_first_not_of(" \t", begin + 6);
+    }
     std::string unixPath, why;
     int windows = 0;
     if (begin == std::string::npos || !arxi::PicturePath(arxi::FromUtf8(line.substr(begin)), unixPath))
       arxp::Print("window screenshot needs the name of a PNG file.\n");
-    else if (arxi::WriteScreenshot(unixPath, windows, why))
+    else if (arxi::WriteScreenshot(unixPath, windows, why, dialogOnly))
       arxp::Print("Screenshot of " + std::to_string(windows) + (windows == 1 ? " window" : " windows") +
                   " written to " + line.substr(begin) + ".\n");
     else
@@ -502,12 +510,22 @@ void ZoomDrawingWindow() {
   if (g_window) ZoomToExtents(*g_window);
 }
 
-bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& error) {
+bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& error, bool dialogOnly) {
   if (!g_window) {
     error = "there is no window to take (SCREENSHOT needs --ui gtk; PNGOUT writes the drawing)";
     return false;
   }
   Pump();
+  GtkWidget* only = nullptr;
+  if (dialogOnly) {
+    HWND dialog = ModalDialogOf(adsw_acadMainWnd());
+    auto* client = dialog ? static_cast<GtkWidget*>(win32p::NativeContainerOfWindow(dialog)) : nullptr;
+    only = client ? gtk_widget_get_toplevel(client) : nullptr;
+    if (!only || !gtk_widget_is_toplevel(only)) {
+      error = "no modal dialog is shown in a window";
+      return false;
+    }
+  }
   // Every shown window of the process at its place on the screen.
   struct Shot {
     GtkWidget* widget;
@@ -520,6 +538,7 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
     GtkWidget* top = GTK_WIDGET(item->data);
     if (!gtk_widget_get_mapped(top) || gtk_window_get_window_type(GTK_WINDOW(top)) != GTK_WINDOW_TOPLEVEL)
       continue;
+    if (only && top != only) continue;
     Shot shot{top, 0, 0, gtk_widget_get_allocated_width(top), gtk_widget_get_allocated_height(top)};
     if (GdkWindow* gdk = gtk_widget_get_window(top)) gdk_window_get_origin(gdk, &shot.x, &shot.y);
     if (top == mainTop)
@@ -552,6 +571,7 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
   // What the screen shows there: the windows as drawn, each over the ones below it, whatever
   // draws their content (a page engine's widget too).
   gtk_widget_queue_draw(g_window->area);
+  if (only) gtk_widget_queue_draw(only);
   // The frame clock paints what is pending within a few frames.
   for (int i = 0; i < 6; ++i) {
     Pump();
