@@ -139,6 +139,13 @@ class Site {
       : options_(std::move(options)), catalogue_(std::move(catalogue)), results_(options_.resultsFolder) {
     server_.new_task_queue = [] { return new ConnectionThreads(1024); };
     server_.set_payload_max_length(64 * 1024);
+    // The library's default shares the port with any other process bound to it (SO_REUSEPORT),
+    // so a second server on a taken port would take half the connections with results it does
+    // not hold; only restarting over connections still closing is wanted.
+    server_.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server_.set_keep_alive_max_count(100);
     server_.Get(kPagePath, [this](const httplib::Request& req, httplib::Response& res) { Page(req, res); });
     server_.Post(kPagePath, [this](const httplib::Request& req, httplib::Response& res) { Choose(req, res); });

@@ -5,8 +5,10 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -257,6 +259,19 @@ TEST_F(Http, ProcessesSharingTheResultsFolderServeOneSite) {
   EXPECT_EQ(0, other->Stop());
   const std::string log = other->Log();
   EXPECT_NE(std::string::npos, log.find(" GET /vh/TempFiles/" + kIdA + ".xml 404 "));
+}
+
+// A second server on a port that is taken says so and ends, rather than sharing the port and
+// answering half the requests from a results folder of its own.
+TEST_F(Http, APortThatIsTakenIsRefused) {
+  const std::string command = "timeout 10 " + std::string(VORNWEB_PATH) + " --quiet --listen 127.0.0.1:" +
+                              std::to_string(server->Port()) + " --data " + VORNWEB_DATA + " --results " +
+                              (folder / "other-results").string() + " > " + (folder / "second.log").string() +
+                              " 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(1, WEXITSTATUS(status)) << ReadFile((folder / "second.log").string());
+  EXPECT_NE(std::string::npos, ReadFile((folder / "second.log").string()).find("Cannot listen on 127.0.0.1:"));
 }
 
 // Clients that send their request a byte at a time hold only their own connections.
