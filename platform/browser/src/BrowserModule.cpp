@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "PageActions.h"
@@ -31,8 +32,17 @@ class Factory final : public IClassFactory {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    // The page engine needs a display, even for an offscreen page.
-    if (!browser::BrowserEngine::Available()) return E_FAIL;
+    // The page engine needs a display, even for an offscreen page. Said once, since the dialog
+    // itself only shows an empty page area.
+    if (!browser::BrowserEngine::Available()) {
+      static bool told = false;
+      if (!told)
+        std::fputs("WebBrowser.dll: no display for the page engine, so pages stay empty (where there is no "
+                   "display, run under xvfb-run -a).\n",
+                   stderr);
+      told = true;
+      return E_FAIL;
+    }
     browser::AddPageActions();
     auto* object = new browser::WebBrowserObject;
     HRESULT hr = object->QueryInterface(riid, ppv);

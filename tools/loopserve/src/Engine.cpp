@@ -195,6 +195,11 @@ bool Engine::Start(int port, std::string* error) {
   server->set_keep_alive_max_count(1);  // one request per connection, answered with "Connection: close"
   server->set_read_timeout(1);          // a connection without a request holds up Stop no longer
   server->set_default_headers({{"Server", "loopserve"}});
+  // The library's default would share a taken port with its holder (SO_REUSEPORT).
+  server->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
   // What the library refuses itself (a malformed request, another method) arrives here without
   // a body; the pages this server answers have one already.
