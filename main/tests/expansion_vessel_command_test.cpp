@@ -9,8 +9,8 @@
 #include <windows.h>
 
 #include <httplib.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,7 +44,8 @@ class ExpansionVesselRun : public CadRuntimeTest {
  protected:
   void SetUp() override {
     CadRuntimeTest::SetUp();
-    folder = std::filesystem::temp_directory_path() / ("vorn-command-" + std::to_string(getpid()));
+    // Beside the process's own prefix, which goes when the process ends.
+    folder = std::filesystem::path(std::getenv("WIN32_PREFIX")).parent_path() / "command";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::filesystem::copy(std::string(VORN_SOURCE_DIR) + "/data/sample", folder / "sample",

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <zlib.h>
 
@@ -442,8 +441,8 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
 TEST_F(Results, PackedDownloadsTakeNamesOfTheirOwn) {
   WriteUnix(tempFolder + "/victim", "precious");
   const std::vector<std::string> links = {"/Vor1.tmp", "/Vor2.tmp"};
-  ASSERT_EQ(0, symlink((tempFolder + "/victim").c_str(), (tempFolder + links[0]).c_str()));
-  ASSERT_EQ(0, symlink((tempFolder + "/planted").c_str(), (tempFolder + links[1]).c_str()));
+  std::filesystem::create_symlink(tempFolder + "/victim", tempFolder + links[0]);
+  std::filesystem::create_symlink(tempFolder + "/planted", tempFolder + links[1]);
   const std::string result = Publish("<result>" + Device("db.qpdz", "db.ddqz") + "</result>");
   EXPECT_EQ(0, session->GetResultsFromConfigurator(result.c_str())) << printed;
   EXPECT_EQ("", printed);
