@@ -19,6 +19,7 @@
 
 #include "DialogTemplateReader.h"
 #include "HostFixture.h"
+#include "ScriptedLines.h"
 #include "ZV_Conn.h"
 #include "configurator/ConfiguratorDialog.h"
 #include "configurator/ConfiguratorSettings.h"
@@ -375,18 +376,7 @@ class DialogRun : public DialogFixture {
   }
   // Runs the dialog on these action lines and answers; "#publish" publishes the result there.
   int Run(std::vector<std::string> lines) {
-    auto queue = std::make_shared<std::vector<std::string>>(std::move(lines));
-    auto next = std::make_shared<size_t>(0);
-    arxp::SetTerminal(
-        [this, queue, next](std::string& line) {
-          while (*next < queue->size()) {
-            line = (*queue)[(*next)++];
-            if (line != "#publish") return true;
-            Publish();
-          }
-          return false;
-        },
-        true);
+    arxp::SetTerminal(ReaderOfLinesWith(std::move(lines), "#publish", [this] { Publish(); }), true);
     printed.clear();
     return RunConfiguratorDialog(adsw_acadMainWnd(), session.get());
   }

@@ -20,6 +20,7 @@
 #include <win32personality.h>
 
 #include "CadRuntimeTest.h"
+#include "ScriptedLines.h"
 #include "Commands.h"
 #include "VornwebProcess.h"
 #include "fakebrowser/FakeBrowserModule.h"
@@ -75,18 +76,7 @@ class ExpansionVesselRun : public CadRuntimeTest {
   // The answers and action lines; "#choose" chooses the recommended size in vornweb's page for
   // the session of the page that the dialog opened, as the page's Choose button does.
   void Script(std::vector<std::string> lines) {
-    auto queue = std::make_shared<std::vector<std::string>>(std::move(lines));
-    auto next = std::make_shared<size_t>(0);
-    arxp::SetTerminal(
-        [this, queue, next](std::string& line) {
-          while (*next < queue->size()) {
-            line = (*queue)[(*next)++];
-            if (line != "#choose") return true;
-            Choose();
-          }
-          return false;
-        },
-        true);
+    arxp::SetTerminal(ReaderOfLinesWith(std::move(lines), "#choose", [this] { Choose(); }), true);
   }
   void Choose() {
     ASSERT_FALSE(browser->state->navigated.empty());
