@@ -3,7 +3,6 @@
 #include "configurator/ConfiguratorDialog.h"
 
 #include <aced.h>
-#include <io.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -199,10 +198,8 @@ INT_PTR CALLBACK ConfiguratorDialogProc(HWND dialog, UINT message, WPARAM wParam
 
 int RunConfiguratorDialog(HWND parent, ZvConn* session) {
   if (session == nullptr) return -1;
-  const std::string resultPath = std::string(session->WorkFolder()) + "/" + "output.xml";
   // Local data: the result lies beside the module already, so the configurator is not asked.
-  if (strcmp(session->WorkFolder(), session->LocalDataFolder()) == 0 && _access(resultPath.c_str(), 0) == 0)
-    return session->GetResultsFromConfigurator(nullptr);
+  if (session->HasLocalResult()) return session->GetResultsFromConfigurator(nullptr);
   HMODULE module = MainModule();
   WNDCLASSEXA controlClass{};
   controlClass.cbSize = sizeof controlClass;
