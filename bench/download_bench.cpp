@@ -34,7 +34,8 @@
 namespace {
 
 const size_t kBytes = 200u * 1000 * 1000;
-const int kRuns = 5;
+// Runs of 50 ms on loopback scatter widely: enough of them give medians that hold still.
+const int kRuns = 15;
 
 // Incompressible-looking bytes, so that no layer can take a short cut.
 bool WriteSource(const std::string& path) {

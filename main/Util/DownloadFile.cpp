@@ -6,8 +6,9 @@
 
 #include <string.h>
 
-#include <vector>
+#include <new>
 
+#include "Util/BlockWriter.h"
 #include "Util/TextConv.h"
 #include "Util/TransferLimits.h"
 #include "VornTitle.h"
@@ -17,8 +18,6 @@ namespace {
 const char kAgent[] = "http generic";
 // Always from the server, never into the cache, never with a dialog.
 const DWORD kOpenFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI;
-// Reads fill what is left of one write of 1 MiB: few large steps cost least per byte.
-const size_t kWriteSize = 1024 * 1024;
 
 // Only web addresses are fetched: other schemes could read local files or other services.
 bool IsWebAddress(const char* url) { return _strnicmp(url, "http://", 7) == 0 || _strnicmp(url, "https://", 8) == 0; }
@@ -144,9 +143,11 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
     return -5;
   }
   transfer.receiving = true;
-  // Reads go into what is left of the pending write, which goes out once full. Whatever was read
-  // is written before the transfer ends.
-  std::vector<char> pending(kWriteSize);
+  // Reads fill what is left of the block being filled, which is written on a helper thread once
+  // full while the next one fills. Whatever was read is written before the transfer ends.
+  BlockWriter writer(transfer.file);
+  if (!writer.Ready()) throw std::bad_alloc();
+  char* block = writer.Block();
   size_t have = 0;
   ULONGLONG total = 0;
   for (;;) {
@@ -154,8 +155,8 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
     if (deadline.Over()) return 0;
     deadline.Bound(transfer.request, INTERNET_OPTION_RECEIVE_TIMEOUT, receiveTimeout);
     DWORD got = 0;
-    const bool read =
-        InternetReadFile(transfer.request, pending.data() + have, static_cast<DWORD>(pending.size() - have), &got) != FALSE;
+    const bool read = InternetReadFile(transfer.request, block + have,
+                                       static_cast<DWORD>(BlockWriter::kBlockSize - have), &got) != FALSE;
     have += read ? got : 0;
     total += read ? got : 0;
     if (sizeLimit != 0 && total > sizeLimit) {
@@ -163,19 +164,17 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
       return -5;
     }
     const bool end = !read || got == 0;
-    if (end || have == pending.size()) {
-      DWORD written = 0;
-      if (have > 0 && !WriteFile(transfer.file, pending.data(), static_cast<DWORD>(have), &written, nullptr)) {
+    if (end || have == BlockWriter::kBlockSize) {
+      writer.Submit(have, end);
+      const BlockWriter::Outcome outcome = end ? writer.Finish() : writer.Failure();
+      if (outcome != BlockWriter::Written) {
         failure = "Can't write to file";
-        return -5;
+        return outcome == BlockWriter::WriteShort ? -6 : -5;
       }
-      if (written < have) {
-        failure = "Can't write to file";
-        return -6;
-      }
+      if (end) return read ? 1 : 0;  // a failed read ends the transfer without a message
+      block = writer.Block();
       have = 0;
     }
-    if (end) return read ? 1 : 0;  // a failed read ends the transfer without a message
   }
 }
 

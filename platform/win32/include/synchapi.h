@@ -1,4 +1,4 @@
-// Critical sections and sleeping.
+// Critical sections, events, sleeping and waiting.
 #pragma once
 
 #include "windef.h"
@@ -17,7 +17,14 @@ WIN32API void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
 
 WIN32API void WINAPI Sleep(DWORD dwMilliseconds);
 
-// Waits until the object is signalled (a thread: it has ended) or the time is up: WAIT_OBJECT_0,
+// An unnamed event (a name gives ERROR_NOT_SUPPORTED): manual-reset events stay set until
+// ResetEvent, auto-reset ones are reset by the one wait that they end.
+WIN32API HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                                    LPCSTR lpName);
+WIN32API BOOL WINAPI SetEvent(HANDLE hEvent);
+WIN32API BOOL WINAPI ResetEvent(HANDLE hEvent);
+
+// Waits until the object is signalled (a thread: it has ended; an event: it is set) or the time is up: WAIT_OBJECT_0,
 // WAIT_TIMEOUT, or WAIT_FAILED for a handle that names no waitable object.
 WIN32API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 

@@ -2,29 +2,25 @@
 // the handle's object, which the running thread keeps alive too, records the end and the exit
 // code that WaitForSingleObject and GetExitCodeThread report.
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
-#include "handles.h"
 #include "lasterror.h"
 #include "processthreadsapi.h"
 #include "synchapi.h"
+#include "waitable.h"
 #include "winerror.h"
 
 using namespace win32p;
 
 namespace {
 
-struct ThreadObject : KernelObject {
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool done = false;
-  DWORD exitCode = STILL_ACTIVE;
+// Signalled, for good, once the thread has ended; the exit code is set before that.
+struct ThreadObject : Waitable {
+  ThreadObject() : Waitable(false, false) {}
+  std::atomic<DWORD> exitCode{STILL_ACTIVE};
 };
 
 }  // namespace
@@ -35,11 +31,8 @@ WIN32API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_STAR
   try {
     auto object = std::make_shared<ThreadObject>();
     std::thread thread([object, lpStartAddress, lpParameter] {
-      const DWORD code = lpStartAddress(lpParameter);
-      std::lock_guard<std::mutex> lock(object->mutex);
-      object->exitCode = code;
-      object->done = true;
-      object->ended.notify_all();
+      object->exitCode = lpStartAddress(lpParameter);
+      object->Signal();
     });
     static std::atomic<DWORD> lastId{0};
     if (lpThreadId) *lpThreadId = ++lastId;
@@ -52,24 +45,10 @@ WIN32API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_STAR
   }
 }
 
-WIN32API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-  std::shared_ptr<ThreadObject> thread = FindHandleOf<ThreadObject>(hHandle);
-  if (!thread) return Fail(ERROR_INVALID_HANDLE, DWORD(WAIT_FAILED));
-  std::unique_lock<std::mutex> lock(thread->mutex);
-  if (dwMilliseconds == INFINITE) {
-    thread->ended.wait(lock, [&] { return thread->done; });
-    return WAIT_OBJECT_0;
-  }
-  return thread->ended.wait_for(lock, std::chrono::milliseconds(dwMilliseconds), [&] { return thread->done; })
-             ? WAIT_OBJECT_0
-             : WAIT_TIMEOUT;
-}
-
 WIN32API BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
   std::shared_ptr<ThreadObject> thread = FindHandleOf<ThreadObject>(hThread);
   if (!thread) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (!lpExitCode) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  std::lock_guard<std::mutex> lock(thread->mutex);
   *lpExitCode = thread->exitCode;
   return TRUE;
 }

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "socketwake.h"
 #include "wininet.h"
 #include "winerror.h"
 
@@ -23,6 +24,13 @@ constexpr long kCurlReadSize = 1024 * 1024;
 constexpr size_t kBufferSize = 2 * kCurlReadSize;
 constexpr int kMaxRedirects = 20;
 constexpr int kConnectPhaseWait = 1000;        // curl keeps the connect time-out itself
+// A fast body is received in batches of this size: a reader woken for every segment that
+// arrives contends with the sender for the socket and ends up slower for it. A wait for a batch
+// is cut short after kBatchWait; the body is then taken as slow and read as it comes, for
+// kSlowSpell, so that a slow server's bytes are seen (and its speed measured) as they arrive.
+constexpr int kBatchSize = 512 * 1024;
+constexpr int kBatchWait = 20;
+constexpr auto kSlowSpell = std::chrono::seconds(1);
 
 bool SameNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -115,6 +123,15 @@ DWORD Transfer::Open(const TransferSetup& setup, DWORD receiveTimeout) {
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
   curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+  curl_sockopt_callback opened = [](void* self, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) OnSocket(self, socket);
+    return int(CURL_SOCKOPT_OK);
+  };
+  curl_closesocket_callback closing = [](void* self, curl_socket_t socket) { return OnCloseSocket(self, socket); };
+  curl_easy_setopt(easy_, CURLOPT_SOCKOPTFUNCTION, opened);
+  curl_easy_setopt(easy_, CURLOPT_SOCKOPTDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, closing);
+  curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, this);
   if (!setup_.agent.empty()) curl_easy_setopt(easy_, CURLOPT_USERAGENT, setup_.agent.c_str());
   if (headerList_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
   DWORD error = StartHop(setup_.url);
@@ -139,6 +156,9 @@ DWORD Transfer::StartHop(const std::string& url) {
   location_.clear();
   headersDone_ = redirectPending_ = connected_ = measuring_ = false;
   head_ = tail_ = 0;
+  bodyLength_ = -1;
+  bodyTaken_ = 0;
+  batchingAgain_ = {};
   if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return ERROR_INTERNET_INTERNAL_ERROR;
   added_ = true;
   return ERROR_SUCCESS;
@@ -241,8 +261,35 @@ DWORD Transfer::Drive(Goal goal, DWORD receiveTimeout) {
       auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
       wait = int(std::min<long long>(milliseconds, 0x7FFFFFFF));
     }
-    curl_multi_poll(multi_, nullptr, 0, wait, nullptr);
+    const int batch = BatchedWake();
+    if (batch > 1) wait = std::min(wait, kBatchWait);
+    int ready = 0;
+    curl_multi_poll(multi_, nullptr, 0, wait, &ready);
+    if (batch > 1 && ready == 0) {
+      batchingAgain_ = Clock::now() + kSlowSpell;
+      SetLowWater(1);
+    }
   }
+}
+
+// Sets how many queued bytes wake the reader, and gives it: a batch while the body comes fast and
+// its end is further off than a batch; otherwise (headers, length not announced, slow body) 1,
+// the system's default.
+int Transfer::BatchedWake() {
+  int bytes = 1;
+  if (headersDone_ && !redirectPending_ && bodyLength_ >= 0 && std::chrono::steady_clock::now() >= batchingAgain_) {
+    const unsigned long long left =
+        static_cast<unsigned long long>(bodyLength_) > bodyTaken_ ? static_cast<unsigned long long>(bodyLength_) - bodyTaken_ : 0;
+    bytes = int(std::min<unsigned long long>(left, kBatchSize));
+    if (bytes < 1) bytes = 1;
+  }
+  SetLowWater(bytes);
+  return lowWater_;
+}
+
+void Transfer::SetLowWater(int bytes) {
+  if (bytes == lowWater_) return;
+  if (socket_ >= 0 && SetReceiveLowWater(socket_, bytes)) lowWater_ = bytes;
 }
 
 DWORD Transfer::Read(char* buffer, DWORD size, DWORD* read, DWORD receiveTimeout) {
@@ -288,6 +335,25 @@ bool Transfer::Header(const std::string& name, std::string& value) const {
   return false;
 }
 
+namespace {
+
+// The body's length when the response announces it plainly: not under a transfer coding, whose
+// framing adds bytes of its own. -1 otherwise.
+long long AnnouncedBodyLength(const Transfer& transfer) {
+  std::string value;
+  if (transfer.Header("Transfer-Encoding", value) || !transfer.Header("Content-Length", value) || value.empty()) {
+    return -1;
+  }
+  long long length = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || length > (0x7FFFFFFFFFFFFFFFLL - 9) / 10) return -1;
+    length = length * 10 + (c - '0');
+  }
+  return length;
+}
+
+}  // namespace
+
 size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
   Transfer& transfer = *static_cast<Transfer*>(self);
   size_t length = size * count;
@@ -307,6 +373,7 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
       transfer.redirectPending_ = true;
     } else {
       transfer.headersDone_ = true;
+      transfer.bodyLength_ = AnnouncedBodyLength(transfer);
     }
   } else {
     size_t colon = line.find(':');
@@ -337,6 +404,7 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
     transfer.tail_ = length - direct;
     std::memcpy(transfer.buffer_.get(), data + direct, transfer.tail_);
     transfer.Arrived(length);
+    transfer.bodyTaken_ += length;
     return length;
   }
   if (length > kBufferSize - transfer.tail_ && transfer.head_ > 0) {
@@ -351,6 +419,7 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) {
   std::memcpy(transfer.buffer_.get() + transfer.tail_, data, length);
   transfer.tail_ += length;
   transfer.Arrived(length);  // not before: paused bytes are offered again
+  transfer.bodyTaken_ += length;
   return length;
 }
 
@@ -363,6 +432,22 @@ void Transfer::Arrived(size_t bytes) {
     spanBytes_ = 0;
   }
   spanBytes_ += bytes;
+}
+
+// The socket of a new connection: the one whose wake-ups BatchedWake sets. It starts with the
+// system's default.
+void Transfer::OnSocket(void* self, int socket) {
+  Transfer& transfer = *static_cast<Transfer*>(self);
+  transfer.socket_ = socket;
+  transfer.lowWater_ = 1;
+}
+
+// Closing takes the socket out of the transfer's hands first, so that a number that the system
+// hands out again is never mistaken for it.
+int Transfer::OnCloseSocket(void* self, int socket) {
+  Transfer& transfer = *static_cast<Transfer*>(self);
+  if (transfer.socket_ == socket) transfer.socket_ = -1;
+  return CloseSocket(socket) ? 0 : 1;
 }
 
 int Transfer::OnConnected(void* self, char*, char*, int, int) {

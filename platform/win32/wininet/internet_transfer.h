@@ -66,6 +66,8 @@ class Transfer {
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
   static int OnConnected(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
+  static void OnSocket(void* self, int socket);
+  static int OnCloseSocket(void* self, int socket);
 
   DWORD StartHop(const std::string& url);
   DWORD FollowRedirect();
@@ -73,6 +75,8 @@ class Transfer {
   void End(DWORD error);
   size_t Buffered() const { return tail_ - head_; }
   void Arrived(size_t bytes);
+  int BatchedWake();
+  void SetLowWater(int bytes);
 
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
@@ -105,6 +109,13 @@ class Transfer {
   char* reader_ = nullptr;
   size_t readerSize_ = 0;
   size_t delivered_ = 0;
+
+  // Waking the reader for large batches of a fast body only (see BatchedWake).
+  long long bodyLength_ = -1;         // announced by Content-Length; -1 when not known
+  unsigned long long bodyTaken_ = 0;  // body bytes curl handed over
+  int socket_ = -1;                   // the connection's socket, while curl has it open
+  int lowWater_ = 1;                  // as last set on it
+  std::chrono::steady_clock::time_point batchingAgain_{};
 
   bool ended_ = false;
   DWORD endError_ = 0;  // ERROR_SUCCESS at a clean end
