@@ -133,7 +133,12 @@ TEST_F(Download, TheWholeResourceLandsInTheFile) {
   const struct {
     const char* name;
     size_t size;
-  } cases[] = {{"empty", 0}, {"one", 1}, {"block", 1024}, {"odd", 1024 * 300 + 17}};
+  } cases[] = {{"empty", 0},
+               {"one", 1},
+               {"block", 1024},
+               {"odd", 1024 * 300 + 17},
+               {"write", 1 << 20},
+               {"ring", (9 << 20) + 17}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string data = Pattern(c.size);

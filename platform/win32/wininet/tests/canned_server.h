@@ -13,6 +13,7 @@ struct CannedAnswer {
     Sized,     // with a Content-Length
     ToClose,   // without one: the body ends with the connection
     CutChunk,  // chunked, the body one chunk, the connection closed without the last chunk
+    Paused,    // with a Content-Length; up to each pause in turn, each time on after a Release()
   };
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -23,11 +24,13 @@ struct CannedAnswer {
 class CannedServer {
  public:
   // Spoken to with TLS, it answers in plain text or closes, which no TLS client accepts.
-  explicit CannedServer(CannedAnswer answer);
+  // `pauses`: the offsets where a Paused body waits.
+  explicit CannedServer(CannedAnswer answer, std::vector<size_t> pauses = {});
   ~CannedServer();
 
   std::string Url(const std::string& path) const;  // "http://127.0.0.1:<port>/" + path
   std::string LastRequest();                        // the request line and the header lines
+  void Release();                                   // a paused body goes on (after 10 s without)
 
  private:
   struct State;

@@ -422,6 +422,51 @@ TEST_F(Internet, RedirectsHeadersAndBodiesWithoutLength) {
   EXPECT_EQ(partial.body, "hello");
 }
 
+// Bytes that came are handed out while the rest is still to come, however large the body: a
+// reader is not kept waiting for more than the server has sent. The server sends the first part,
+// then a small second part while the reader waits, then nothing until it is released again.
+TEST_F(Internet, WhatCameIsReadBeforeTheRestComes) {
+  const struct {
+    const char* name;
+    size_t size, first, second;
+  } cases[] = {{"a small body", 100, 10, 20}, {"a large body", 4 << 20, 3000, 6000},
+               {"a large first part", 4 << 20, 3 << 20, (3 << 20) + 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body(c.size, 'b');
+    for (size_t i = 0; i < body.size(); i += 4093) body[i] = char('a' + i % 26);
+    CannedServer paused({200, {}, body, CannedAnswer::Body::Paused}, {c.first, c.second});
+    HINTERNET session = Session();
+    SetReceiveTimeout(session, 60000);
+    HINTERNET request = Open(session, paused.Url("x"));
+    ASSERT_NE(request, nullptr) << GetLastError();
+    std::string got;
+    std::vector<char> buffer(c.size);
+    const auto readUpTo = [&](size_t size) {
+      while (got.size() < size) {
+        DWORD n = 0;
+        ASSERT_TRUE(InternetReadFile(request, buffer.data(), DWORD(buffer.size()), &n)) << GetLastError();
+        ASSERT_NE(n, 0u);
+        got.append(buffer.data(), n);
+      }
+    };
+    readUpTo(c.first);
+    EXPECT_EQ(got.size(), c.first);
+    // Released while the reader is most likely waiting already.
+    std::thread release([&paused] {
+      Sleep(50);
+      paused.Release();
+    });
+    readUpTo(c.second);
+    release.join();
+    EXPECT_EQ(got.size(), c.second) << "a read waited for bytes sent after the pause";
+    paused.Release();
+    ReadResult rest = ReadAll(request, 65536);
+    EXPECT_TRUE(rest.ok) << rest.error;
+    EXPECT_TRUE(got + rest.body == body);
+  }
+}
+
 TEST_F(Internet, QueryInfoBuffers) {
   HINTERNET request = Open(Session(), origin_->Url("big.bin"));
   ASSERT_NE(request, nullptr) << GetLastError();
