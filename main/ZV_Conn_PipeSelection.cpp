@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -291,12 +292,18 @@ double GetSystemHeight(const char* databasePath, const ticpp::Element* floors) {
         void* points = rbcopyatt(handle, record, kPointsAttribute, &count, nullptr, 0);
         if (points != nullptr) {
           const unsigned char* bytes = static_cast<const unsigned char*>(points);
+          // The highest offset first, added to the record's level once: the running top, live
+          // across the library calls, stays out of the loop.
+          // Rounding keeps the order of sums with the same level, and a point that is no number
+          // is passed over as before.
+          float highest = -std::numeric_limits<float>::infinity();
           for (int i = 0; i < count; ++i) {
             float offset = 0.0f;
             memcpy(&offset, bytes + static_cast<size_t>(i) * kPointSize + kPointHeightOffset, sizeof offset);
-            const double height = floorPosition[2] + position[2] + static_cast<double>(offset);
-            if (height > top) top = height;
+            if (offset > highest) highest = offset;
           }
+          const double height = floorPosition[2] + position[2] + static_cast<double>(highest);
+          if (height > top) top = height;
           rbreleaseatt(points);
         }
       }

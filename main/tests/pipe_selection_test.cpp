@@ -2,6 +2,8 @@
 // requests, the calculation database and the figures written to the pipe element.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <windows.h>
 
 #include <aced.h>
@@ -354,6 +356,9 @@ TEST_F(PipeSelection, HeightIsTheSystemTopAboveTheLowerEnd) {
     bool noTop;
   } cases[] = {
       {"1", "1", {CalcPoints(1, 6000, {500.0f})}, "6.5", false},  // the open end counts as z 0: level 3000
+      // The highest point of a record wherever it lies; a point that is no number is passed over.
+      {"1", "1", {CalcPoints(1, 6000, {100.0f, 700.0f, 300.0f})}, "6.7", false},
+      {"1", "1", {CalcPoints(1, 6000, {std::nanf(""), 700.0f}), CalcPoints(1, 6000, {std::nanf("")})}, "6.7", false},
       {"2", "1", {CalcPoints(0, 9000, {500.0f}), CalcPoints(1, 6000, {-100.0f})}, "5.5", false},
       {"2", "1", {CalcPoints(1, 6000, {}), CalcRecord{true, {0, 0, 9000}, true, 1, false, {}}}, "-4", true},
       // Basements: a pipe on floor -2 (level -5000) below the top on floor -1 at -3000 + 2900;

@@ -8,6 +8,7 @@ namespace recbase {
 // Constructed when the module loads, before the modules that use it, so that it is destroyed
 // after them.
 State g_state;
+thread_local char g_threadTag;
 
 Database* NoDatabase(short handle) {
   return Fail(RB_ERR_HANDLE, "No database is open with the handle " + std::to_string(handle) + ".",

@@ -94,9 +94,14 @@ struct State {
 
 extern State g_state;
 
-// The calling thread's mark: the C run-time keeps errno per thread, so its address tells the
-// threads apart for as long as each lives, without thread-local storage of the library's own.
-inline const void* ThisThread() { return &errno; }
+// The calling thread's mark. Any per-thread address names the thread. A variable of the initial thread-local block is read
+// without a call, which matters on a path taken several times per record.
+#if defined(__GNUC__) && !defined(_WIN32)
+extern thread_local char g_threadTag __attribute__((tls_model("initial-exec")));
+#else
+extern thread_local char g_threadTag;
+#endif
+inline const void* ThisThread() { return &g_threadTag; }
 inline bool OwnsPass() { return g_state.passOwner.load(std::memory_order_relaxed) == ThisThread(); }
 
 // Takes the lock unless the calling thread holds it for its quick-read pass.
