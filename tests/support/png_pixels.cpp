@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   cairo_surface_t* image = cairo_image_surface_create_from_png(argv[1]);
+  // Destroyed on every way out: a sanitizer build ends a leaking run before its answer is out.
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> owned(image, cairo_surface_destroy);
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
     std::fprintf(stderr, "png_pixels: %s cannot be read as a PNG file\n", argv[1]);
     return 1;
@@ -64,6 +67,5 @@ int main(int argc, char** argv) {
     std::printf("none\n");
   else
     std::printf("%d %d %d %d\n", bx0, by0, bx1, by1);
-  cairo_surface_destroy(image);
   return 0;
 }
