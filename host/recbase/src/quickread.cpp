@@ -186,7 +186,13 @@ bool ReadAhead::Start(HANDLE file, uint64_t fileSize, uint64_t count, uint64_t o
   offset_ = next_ = offset;
   index_ = nextIndex_ = index;
   verify_ = verify;
+  room_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (room_ == nullptr) return false;
   thread_ = CreateThread(nullptr, 0, &ReadAhead::Run, this, 0, nullptr);
+  if (thread_ == nullptr) {
+    CloseHandle(room_);
+    room_ = nullptr;
+  }
   return thread_ != nullptr;
 }
 
@@ -216,7 +222,11 @@ void ReadAhead::Fill() {
     if (stop_.load(std::memory_order_relaxed)) break;
     uint64_t n = claimed_.load(std::memory_order_acquire);
     if (n - released_.load(std::memory_order_acquire) >= kBlocks) {
-      Sleep(1);  // the ring is full: the walk is a few blocks' work behind
+      // The ring is full: the walk is a few blocks' work behind. Waiting for a block back rather
+      // than a fixed time, since a sleep of the system's least time outlasts the whole ring.
+      waiting_.store(true);
+      if (n - released_.load() >= kBlocks && !stop_.load()) WaitForSingleObject(room_, INFINITE);
+      waiting_.store(false);
       continue;
     }
     if (filled_.load(std::memory_order_acquire) < n) {  // the walk is filling the one before
@@ -266,15 +276,19 @@ const Block* ReadAhead::Next() {
 void ReadAhead::Release() {
   if (!holding_) return;
   holding_ = false;
-  released_.store(taken_, std::memory_order_release);
+  released_.store(taken_);
+  if (waiting_.exchange(false)) SetEvent(room_);
 }
 
 void ReadAhead::Stop() {
   if (!thread_) return;
-  stop_.store(true, std::memory_order_relaxed);
+  stop_.store(true);
+  SetEvent(room_);
   WaitForSingleObject(thread_, INFINITE);
   CloseHandle(thread_);
   thread_ = nullptr;
+  CloseHandle(room_);
+  room_ = nullptr;
   filled_.store(0, std::memory_order_relaxed);
   claimed_.store(0, std::memory_order_relaxed);
   released_.store(0, std::memory_order_relaxed);

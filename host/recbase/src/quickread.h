@@ -107,6 +107,10 @@ class ReadAhead {
   alignas(64) std::atomic<uint64_t> released_{0};
   alignas(64) std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
+  // A full ring: the helper waits for the walk to give a block back, and says so, so that only
+  // then does the walk wake it (auto-reset event `room_`).
+  alignas(64) std::atomic<bool> waiting_{false};
+  HANDLE room_ = nullptr;
 };
 
 }  // namespace recbase
