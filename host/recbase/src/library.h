@@ -94,8 +94,10 @@ struct State {
 
 extern State g_state;
 
-// The calling thread's mark. Any per-thread address names the thread. A variable of the initial thread-local block is read
-// without a call, which matters on a path taken several times per record.
+// The calling thread's mark: any per-thread address tells the threads apart for as long as each
+// lives. A variable of the initial thread-local block is read without a call, which matters on
+// a path taken several times per record. Having no destructor, it leaves nothing behind when
+// the module is unloaded.
 #if defined(__GNUC__) && !defined(_WIN32)
 extern thread_local char g_threadTag __attribute__((tls_model("initial-exec")));
 #else
