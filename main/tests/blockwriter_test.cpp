@@ -5,36 +5,16 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <win32personality.h>
-
+#include "TempFile.h"
 #include "Util/BlockWriter.h"
 
 namespace {
 
-class Blocks : public ::testing::Test {
+class Blocks : public TempFile {
  protected:
-  void SetUp() override {
-    char temp[MAX_PATH];
-    ASSERT_NE(0u, GetTempPathA(MAX_PATH, temp));
-    char name[MAX_PATH];
-    ASSERT_NE(0u, GetTempFileNameA(temp, "blk", 0, name));
-    path = name;
-  }
-  void TearDown() override { DeleteFileA(path.c_str()); }
-
-  std::string Contents() {
-    std::string unix;
-    DWORD error = 0;
-    EXPECT_TRUE(win32p::ToUnixPath(path.c_str(), unix, &error));
-    std::ifstream in(unix, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   // Hands over `sizes` (the last one as the last block), block k filled with the letter 'a' + k.
   static BlockWriter::Outcome WriteBlocks(HANDLE file, const std::vector<size_t>& sizes, std::string* expected) {
     BlockWriter writer(file);
@@ -47,8 +27,6 @@ class Blocks : public ::testing::Test {
     }
     return writer.Finish();
   }
-
-  std::string path;
 };
 
 TEST_F(Blocks, EveryBlockLandsInOrder) {
@@ -68,7 +46,7 @@ TEST_F(Blocks, EveryBlockLandsInOrder) {
     std::string expected;
     EXPECT_EQ(BlockWriter::Written, WriteBlocks(file, c.sizes, &expected));
     CloseHandle(file);
-    EXPECT_TRUE(Contents() == expected) << Contents().size() << " bytes of " << expected.size();
+    EXPECT_TRUE(ReadBytes() == expected) << ReadBytes().size() << " bytes of " << expected.size();
   }
 }
 
@@ -81,7 +59,7 @@ TEST_F(Blocks, AFailedWriteIsReportedAndStopsTheWriting) {
     std::string expected;
     EXPECT_EQ(BlockWriter::WriteFailed, WriteBlocks(file, sizes, &expected));
     CloseHandle(file);
-    EXPECT_EQ("", Contents());
+    EXPECT_EQ("", ReadBytes());
   }
 }
 
@@ -98,7 +76,7 @@ TEST_F(Blocks, AWriterLeftEarlyIsGoneWithItsHelper) {
     }
   }
   CloseHandle(file);
-  EXPECT_EQ(6 * BlockWriter::kBlockSize, Contents().size());
+  EXPECT_EQ(6 * BlockWriter::kBlockSize, ReadBytes().size());
 }
 
 }  // namespace

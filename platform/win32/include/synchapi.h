@@ -24,8 +24,8 @@ WIN32API HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOO
 WIN32API BOOL WINAPI SetEvent(HANDLE hEvent);
 WIN32API BOOL WINAPI ResetEvent(HANDLE hEvent);
 
-// Waits until the object is signalled (a thread: it has ended; an event: it is set) or the time is up: WAIT_OBJECT_0,
-// WAIT_TIMEOUT, or WAIT_FAILED for a handle that names no waitable object.
+// Waits until the object is signalled (a thread: it has ended; an event: it is set) or the time
+// is up: WAIT_OBJECT_0, WAIT_TIMEOUT, or WAIT_FAILED for a handle that names no waitable object.
 WIN32API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 
 #ifndef WAIT_OBJECT_0
