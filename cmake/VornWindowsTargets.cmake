@@ -12,26 +12,6 @@ add_library(zentivo_interface INTERFACE)
 target_include_directories(zentivo_interface INTERFACE ${CMAKE_SOURCE_DIR}/host/zentivo/include)
 target_link_libraries(zentivo_interface INTERFACE win32)
 
-# The CAD runtime: its headers and an import library made from the .def of what it exports to
-# the modules, each name checked against the headers first. A function that a module calls and
-# the .def does not name fails the module's link.
-set(VORN_ARX_DEF ${CMAKE_SOURCE_DIR}/platform/arx/windows/arx.def)
-set(VORN_ARX_IMPLIB ${CMAKE_BINARY_DIR}/archive/libarx.dll.a)
-find_program(VORN_CXXFILT NAMES ${VORN_MINGW_TARGET}-c++filt c++filt REQUIRED)
-add_custom_command(OUTPUT ${VORN_ARX_IMPLIB}
-  COMMAND ${CMAKE_COMMAND} -DDEF=${VORN_ARX_DEF} -DHEADERS=${CMAKE_SOURCE_DIR}/platform/arx/include
-          -DCXXFILT=${VORN_CXXFILT} -P ${CMAKE_SOURCE_DIR}/cmake/CheckDefAgainstHeaders.cmake
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/archive
-  COMMAND ${CMAKE_DLLTOOL} --input-def ${VORN_ARX_DEF} --output-lib ${VORN_ARX_IMPLIB}
-  DEPENDS ${VORN_ARX_DEF} ${CMAKE_SOURCE_DIR}/cmake/CheckDefAgainstHeaders.cmake
-  COMMENT "Checking arx.def against the ObjectARX headers; making the CAD runtime's import library"
-  VERBATIM)
-add_custom_target(arx_import_library DEPENDS ${VORN_ARX_IMPLIB})
-add_library(arx INTERFACE)
-target_include_directories(arx INTERFACE ${CMAKE_SOURCE_DIR}/platform/arx/include)
-target_link_libraries(arx INTERFACE ${VORN_ARX_IMPLIB} win32)
-add_dependencies(arx arx_import_library)
-
 # tinyxml2 from Debian's source package (scripts/deps puts it in build/deps), compiled in.
 file(GLOB VORN_TINYXML2_DIR LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/build/deps/tinyxml2-*)
 if(NOT VORN_TINYXML2_DIR OR NOT EXISTS ${VORN_TINYXML2_DIR}/tinyxml2.cpp)
@@ -51,6 +31,9 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
+
+# The loopback server of the download tests: the build machine's program (the debug build's).
+set(VORN_LOOPSERVE ${CMAKE_SOURCE_DIR}/build/debug/bin/loopserve CACHE FILEPATH "the loopserve program of the build machine")
 
 # Every program and module carries its compiler's run-time libraries: nothing to ship beside it.
 add_link_options(-static)
@@ -108,7 +91,7 @@ function(vorn_gtest target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   vorn_strict(${target})
   target_compile_definitions(${target} PRIVATE VORN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set(props ENVIRONMENT "VORN_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  set(props ENVIRONMENT "VORN_BUILD_DIR=${CMAKE_BINARY_DIR};VORN_LOOPSERVE=${VORN_LOOPSERVE}")
   if(T_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
