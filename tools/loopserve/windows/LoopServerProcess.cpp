@@ -82,8 +82,9 @@ bool Server::Start(std::string* error) {
     return false;
   };
   if (engine_->port != 0) return fail("the server runs already");
+  // The build names the program; VORN_LOOPSERVE in the environment names another.
   const char* program = getenv("VORN_LOOPSERVE");
-  if (program == nullptr || !*program) return fail("VORN_LOOPSERVE does not name the loopserve program");
+  if (program == nullptr || !*program) program = VORN_LOOPSERVE;
   if (!Exists("Z:" + std::string(program)))
     return fail(std::string("the loopserve program ") + program + " is missing; scripts/build debug builds it");
   const std::string root = UnixPath(engine_->root);
