@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "windows.h"  // first: the SDK's headers build on it
 #include "com_test_object.h"
 #include "oaidl.h"
 #include "oleauto.h"
@@ -16,7 +17,7 @@ TEST(Variant, ClearFreesWhatTheVariantOwns) {
   EXPECT_EQ(v.vt, VT_EMPTY);
 
   v.vt = VT_BSTR;
-  v.bstrVal = SysAllocString(u"owned");  // the sanitizer build reports it if clearing leaks it
+  v.bstrVal = SysAllocString(OLESTR("owned"));  // the sanitizer build reports it if clearing leaks it
   EXPECT_EQ(VariantClear(&v), S_OK);
   EXPECT_EQ(v.vt, VT_EMPTY);
 
@@ -50,18 +51,18 @@ TEST(Variant, CopyDuplicatesStringsAndReferencesInterfaces) {
   VARIANT source, dest;
   VariantInit(&source);
   VariantInit(&dest);
-  const std::u16string text(u"a\0b", 3);
+  const std::basic_string<OLECHAR> text(OLESTR("a\0b"), 3);
   source.vt = VT_BSTR;
   source.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
   dest.vt = VT_BSTR;
-  dest.bstrVal = SysAllocString(u"replaced");  // freed by the copy
+  dest.bstrVal = SysAllocString(OLESTR("replaced"));  // freed by the copy
 
   ASSERT_EQ(VariantCopy(&dest, &source), S_OK);
   EXPECT_EQ(dest.vt, VT_BSTR);
   EXPECT_NE(dest.bstrVal, source.bstrVal);
-  EXPECT_EQ(std::u16string(dest.bstrVal, SysStringLen(dest.bstrVal)), text);
+  EXPECT_EQ(std::basic_string<OLECHAR>(dest.bstrVal, SysStringLen(dest.bstrVal)), text);
   EXPECT_EQ(VariantCopy(&source, &source), S_OK);  // onto itself: unchanged
-  EXPECT_EQ(std::u16string(source.bstrVal, SysStringLen(source.bstrVal)), text);
+  EXPECT_EQ(std::basic_string<OLECHAR>(source.bstrVal, SysStringLen(source.bstrVal)), text);
   VariantClear(&source);
 
   source.vt = VT_DISPATCH;
