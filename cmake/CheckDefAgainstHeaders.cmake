@@ -2,24 +2,14 @@
 # Fails unless each function that the .def exports is declared in a header of the folder: a free
 # function by its name, a member by its class's header declaring a member of that name (itself or
 # through the runtime-class macro ACRX_DECLARE_MEMBERS).
-file(STRINGS "${DEF}" lines)
+include(${CMAKE_CURRENT_LIST_DIR}/DefExports.cmake)
+vorn_def_exports("${DEF}" symbols)
 file(GLOB headers "${HEADERS}/*.h")
 file(READ "${HEADERS}/rxboiler.h" boilerplate)
 
-set(in_exports FALSE)
 set(missing)
 set(count 0)
-foreach(line ${lines})
-  string(STRIP "${line}" line)
-  if(line MATCHES "^;" OR line STREQUAL "")
-    continue()
-  elseif(line STREQUAL "EXPORTS")
-    set(in_exports TRUE)
-    continue()
-  elseif(NOT in_exports)
-    continue()
-  endif()
-  string(REGEX REPLACE "[ \t].*" "" symbol "${line}")
+foreach(symbol ${symbols})
   execute_process(COMMAND "${CXXFILT}" "${symbol}" OUTPUT_VARIABLE demangled OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(demangled STREQUAL symbol)
     list(APPEND missing "${symbol} (not a C++ name)")

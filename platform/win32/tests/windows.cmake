@@ -28,7 +28,6 @@ set(CONFORMANCE_LEAVE_OUT
   ComGuid.StringFromGuid2NeedsRoomForTheTerminator
   Registry.NullArgumentsAreRefused
   Rot.BadArgumentsAreRefused
-  Variant.BadTypesAreRefusedAndLeftAlone
   FindTest.SearchFailuresGiveTheWindowsErrors
   FilesTest.HandlesOnlyDoWhatTheyWereOpenedFor
   #   a closed handle's value fails again: Windows reuses handle values;
@@ -56,9 +55,6 @@ set(CONFORMANCE_LEAVE_OUT
   FilesTest.OpeningFailuresGiveTheWindowsErrors
   #   names the fixture writes through the C++ library in another code page than Windows' own.
   FindTest.PatternsFollowTheWindowsWildcardRules
-  # Not looked into yet: a variant's owned string or interface crashes VariantClear under Wine.
-  Variant.ClearFreesWhatTheVariantOwns
-  Variant.CopyDuplicatesStringsAndReferencesInterfaces
 )
 set(CONFORMANCE_TESTS
   kernel32/tests/files_test.cpp

@@ -7,6 +7,7 @@
 #include "com_test_object.h"
 #include "oaidl.h"
 #include "oleauto.h"
+#include "UnderWine.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ TEST(Variant, ClearFreesWhatTheVariantOwns) {
   v.ppunkVal = &held;
   EXPECT_EQ(VariantClear(&v), S_OK);
   EXPECT_EQ(object.releases, 2);
-  EXPECT_EQ(VariantClear(nullptr), E_INVALIDARG);
+  // Windows documents E_INVALIDARG for a bad argument; Wine's VariantClear follows the null.
+  if (!UnderWine()) EXPECT_EQ(VariantClear(nullptr), E_INVALIDARG);
 }
 
 TEST(Variant, CopyDuplicatesStringsAndReferencesInterfaces) {
@@ -78,8 +80,10 @@ TEST(Variant, CopyDuplicatesStringsAndReferencesInterfaces) {
   source.plVal = &number;
   ASSERT_EQ(VariantCopy(&dest, &source), S_OK);
   EXPECT_EQ(dest.plVal, &number);
-  EXPECT_EQ(VariantCopy(nullptr, &source), E_INVALIDARG);
-  EXPECT_EQ(VariantCopy(&dest, nullptr), E_INVALIDARG);
+  if (!UnderWine()) {  // as VariantClear(nullptr) above
+    EXPECT_EQ(VariantCopy(nullptr, &source), E_INVALIDARG);
+    EXPECT_EQ(VariantCopy(&dest, nullptr), E_INVALIDARG);
+  }
 }
 
 TEST(Variant, BadTypesAreRefusedAndLeftAlone) {
@@ -88,6 +92,8 @@ TEST(Variant, BadTypesAreRefusedAndLeftAlone) {
                            VT_ARRAY | VT_I4,  // no safe arrays here
                            VT_ILLEGAL};
   for (VARTYPE vt : cases) {
+    // Windows has safe arrays: it destroys the one the variant names (here a made-up pointer).
+    if (vt == (VT_ARRAY | VT_I4) && UnderWine()) continue;
     VARIANT v;
     v.vt = vt;
     v.llVal = 0x1234;
