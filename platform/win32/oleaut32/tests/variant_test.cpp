@@ -45,7 +45,9 @@ TEST(Variant, ClearFreesWhatTheVariantOwns) {
   EXPECT_EQ(VariantClear(&v), S_OK);
   EXPECT_EQ(object.releases, 2);
   // Windows documents E_INVALIDARG for a bad argument; Wine's VariantClear follows the null.
-  if (!UnderWine()) EXPECT_EQ(VariantClear(nullptr), E_INVALIDARG);
+  if (!UnderWine()) {
+    EXPECT_EQ(VariantClear(nullptr), E_INVALIDARG);
+  }
 }
 
 TEST(Variant, CopyDuplicatesStringsAndReferencesInterfaces) {
