@@ -71,7 +71,8 @@ vorn_gtest(win32_conformance_tests SOURCES ${CONFORMANCE_TESTS} LIBS win32 LOCK 
 target_include_directories(win32_conformance_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
                                                            ${CMAKE_CURRENT_SOURCE_DIR}/ole32/tests)
 
-# Windows and messages, and the clipboard, under the virtual display, taken in turn.
+# Windows, messages and dialogs from templates (in the fixture module, its resources compiled by
+# windres), and the clipboard, under the virtual display, taken in turn.
 set(WINDOW_CONFORMANCE_LEAVE_OUT
   # Our personality departs from Windows: Windows sends WM_GETMINMAXINFO before WM_NCCREATE to
   # a window that can be sized, and also offers CF_OEMTEXT and CF_LOCALE for CF_TEXT
@@ -90,9 +91,30 @@ set(WINDOW_CONFORMANCE_LEAVE_OUT
   ClipboardTest.CallsThatNeedAnOpenClipboardFail
   ClipboardTest.TextIsOfferedInBothTextFormats
   # The environment: the work area is the screen less the desktop's task bar, which the
-  # personality gives 40 pixels and Wine's bare virtual display does not have.
+  # personality gives 40 pixels and Wine's bare virtual display does not have; frame widths,
+  # tracking sizes and dialog base units follow the theme and the system font, default places
+  # the desktop (the tests state the personality's own figures).
   WindowTest.CentringOverTheOwnerAndOnTheScreen
+  ConformanceTest.TrackingSizesBoundSizing
+  ConformanceTest.SizeAndMoveReportTheClientArea
+  ConformanceTest.DialogUnitsToPixels
+  ConformanceTest.DefaultPlacement
+  # Not looked into yet: a class without a procedure (Wine registers it), CS_GLOBALCLASS on the
+  # system classes, WM_PARENTNOTIFY to every ancestor, WM_WINDOWPOSCHANGED for a SetWindowPos
+  # that changes nothing (and Wine's 36 s in that test), Alt+F4's WM_SYSCOMMAND, the last tab
+  # stop from GetNextDlgTabItem(dialog, NULL, TRUE), Enter in a multi-line edit of a dialog.
+  ConformanceTest.ClassRegistration
+  ConformanceTest.SystemClassesNeedNoRegistration
+  ConformanceTest.ParentsHearOfTheirChildren
+  ConformanceTest.SetWindowPosFlags
+  ConformanceTest.DefaultAnswers
+  ConformanceTest.TabGoesThroughTheTabStopsInOrder
+  ConformanceTest.TypingIntoAnEdit
 )
+add_subdirectory(user32/tests/dialogfixture)
 vorn_gtest(win32_window_conformance_tests GUI LOCK wine_clipboard
-           SOURCES user32/tests/windows_test.cpp user32/tests/clipboard_test.cpp LIBS win32
-           LEAVE_OUT ${WINDOW_CONFORMANCE_LEAVE_OUT})
+           SOURCES user32/tests/windows_test.cpp user32/tests/clipboard_test.cpp user32/tests/conformance_test.cpp
+           LIBS win32 LEAVE_OUT ${WINDOW_CONFORMANCE_LEAVE_OUT})
+target_include_directories(win32_window_conformance_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/user32/tests/dialogfixture)
+target_compile_definitions(win32_window_conformance_tests PRIVATE DIALOGFIXTURE_DIR="${CMAKE_BINARY_DIR}/tests/dialogfixture")
+add_dependencies(win32_window_conformance_tests dialogfixture)
