@@ -20,7 +20,7 @@ expect_in_order "Vornhale: Select return pipe:105" "[Vornhale Zentivo plugin 201
   "Browser: file://$plugin/please_wait.html" \
   "Browser: $site/Dialogs/FamilySelection.aspx?zvsid=$id&c=VORN%5fexpves&ln=Water&ts=70&tr=50&nh=5%2e1&nv=56%2e7346" \
   'Browser: the page shows "Choose".' 'Browser: clicked "Choose".' 'Browser: the page shows "Chosen".' \
-  "Browser: the page is in $work/page.png." "Warning: Set the pre-charge to 0.8 bar before filling." \
+  "Browser: the page is in $work/page.png." "Warning: Set the pre-charge to 0.70 bar before filling." \
   "[Vornhale Zentivo plugin 2013.5.1 closed]" "ZENTOTPX" "User code of the product in the project: VORN2" \
   "The product VORN2 (VX-EVN, size 2: EV-N 12, 12 l) is placed and connected" "Drawing saved to"
 expect_no_text "Registry settings is missing"

@@ -11,6 +11,7 @@ struct ChosenDevice {
   std::string familyKey;
   int sizeIndex = 0;
   long diameterMm = 0;
+  int quantity = 1;  // equal vessels in parallel; the element is written only for more than one
   std::string databaseUrl;
   std::string dictionaryUrl;
 };

@@ -232,8 +232,8 @@ class Site {
     model.sizing = &sizing;
 
     std::string content;
-    auto choose = form.find("choose");
-    if (choose == form.end() && form.count("selected")) choose = form.find("size");
+    // A size is chosen only by its own Choose button.
+    const auto choose = form.find("choose");
     if (choose != form.end()) {
       const sizing::Candidate* chosen = nullptr;
       for (const sizing::Candidate& c : sizing.candidates)
@@ -250,12 +250,13 @@ class Site {
       device.familyKey = chosen->family->key;
       device.sizeIndex = chosen->size->index;
       device.diameterMm = std::lround(chosen->size->diameterMm);
+      device.quantity = chosen->quantity;
       // The database comes plain, its dictionary gzip-packed, as the plug-in takes either.
       const std::string products = BaseUrl() + kProductsPath + chosen->family->key;
       device.databaseUrl = products + ".qpd";
       device.dictionaryUrl = products + ".ddqz";
       content = ResultDocument("", warning, &device);
-      model.chosen = chosen->size->designation + " (" + chosen->size->key + ")";
+      model.chosen = chosen->Designation() + " (" + chosen->size->key + ")";
     } else if (form.count("nothing") && sizing.recommended < 0) {
       const std::string error = sizing::NothingFits(sizing);
       content = ResultDocument(error, "", nullptr);
