@@ -11,6 +11,7 @@
 #include <acdocman.h>
 #include <geomkit.h>
 
+#include "InsertionQueue.h"
 #include "ReportException.h"
 #include "Util/CadUtils.h"
 #include "Util/TextConv.h"
@@ -104,6 +105,23 @@ bool HostCommandOf(ticpp::Element* device, char (&command)[kCommandBufferSize]) 
          FormatHostCommand(familyKey, userCode, sizeIndex, command);
 }
 
+// The vessels of the choice: the device's Quantity, absent for one. A number outside 1 to
+// kMostVessels is refused (reported), not sent.
+const int kMostVessels = 10;
+
+bool VesselCount(ticpp::Element* device, int& count) {
+  count = 1;
+  ticpp::Element* quantity = device->FirstChildElement("Quantity", false);
+  if (quantity == nullptr) return true;
+  const std::string text = quantity->GetText(false);
+  if (IsDecimalNumber(text) && text.size() <= 2) count = atoi(text.c_str());
+  if (IsDecimalNumber(text) && text.size() <= 2 && count >= 1 && count <= kMostVessels) return true;
+  CmdPrintf("\n%s: The number of vessels \"%s\" is not a whole number from 1 to %d; the insertion command is not "
+            "sent.\n",
+            VORN_TITLE, VisibleText(text).c_str(), kMostVessels);
+  return false;
+}
+
 }  // namespace
 
 int ZvConn::InstallOtherPipeComponent() {
@@ -126,6 +144,8 @@ int ZvConn::InstallOtherPipeComponent() {
     // project as it was.
     char command[kCommandBufferSize];
     if (!HostCommandOf(device, command)) return -1;
+    int vessels = 1;
+    if (!VesselCount(device, vessels)) return -1;
 
     const std::string database = std::string(workFolder) + "/" + "output.qpd";
     const int added = AddDeviceToZentivoProject(
@@ -138,16 +158,8 @@ int ZvConn::InstallOtherPipeComponent() {
 
     if (!HostCommandOf(device, command)) return -1;
 
-    short echo = 0;
-    GetSysVarShort(ACRX_T("CMDECHO"), echo);
-    SetSysVarShort(ACRX_T("CMDECHO"), 0);
-    BSTR text = AnsiToBstr(command, CP_ACP);
-    const Acad::ErrorStatus queued =
-        text == nullptr ? Acad::eOutOfMemory
-                        : acDocManager->sendStringToExecute(acDocManager->curDocument(), text, true, false, false);
-    SysFreeString(text);
-    SetSysVarShort(ACRX_T("CMDECHO"), echo);
-    result = queued == Acad::eOk ? 0 : -1;
+    // Registered once, placed once per vessel.
+    result = InsertionQueue::Start(command, vessels) ? 0 : -1;
   } catch (...) {
     ReportException("ZvConn::InstallOtherPipeComponent", "ZV_Conn", 557, "ZvConn::InstallOtherPipeComponent");
     result = -1;

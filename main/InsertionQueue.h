@@ -1,0 +1,14 @@
+// The host's insertion command once per vessel of a choice: the first queued at once, each next
+// one when the one before has ended, so that each asks the designer for its own point.
+#pragma once
+
+namespace InsertionQueue {
+
+// Queues `command` (the insertion command with its answers) and, for `count` above 1, the same
+// text again after each insertion has ended. True when the first is queued.
+bool Start(const char* command, int count);
+
+// Forgets the insertions not yet queued; at the module's unload, so no reactor outlives it.
+void Stop();
+
+}  // namespace InsertionQueue
