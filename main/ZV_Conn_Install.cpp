@@ -122,6 +122,37 @@ bool VesselCount(ticpp::Element* device, int& count) {
   return false;
 }
 
+// The sizing report's address from the device, when it names one that is http or https and
+// printable; anything else is warned about and not fetched.
+std::string ReportUrl(ticpp::Element* device) {
+  ticpp::Element* element = device->FirstChildElement("SizingReportUrl", false);
+  if (element == nullptr) return std::string();
+  const std::string url = element->GetText(false);
+  const bool web = url.compare(0, 7, "http://") == 0 || url.compare(0, 8, "https://") == 0;
+  if (web && IsPrintableWord(url)) return url;
+  CmdPrintf("\n%s: Warning: the sizing report's address \"%s\" is not an http or https address; it is not fetched.\n",
+            VORN_TITLE, VisibleText(url).c_str());
+  return std::string();
+}
+
+// "<drawing name> <user code> sizing.pdf" beside the current drawing; characters a file name
+// cannot hold become '_'.
+std::string ReportPath(const std::string& userCode) {
+  AcApDocument* document = acDocManager ? acDocManager->curDocument() : nullptr;
+  if (document == nullptr || document->fileName() == nullptr) return std::string();
+  char drawing[MAX_PATH * 3] = "";
+  if (BstrToAnsi(reinterpret_cast<const WCHAR*>(document->fileName()), drawing, sizeof drawing) == nullptr)
+    return std::string();
+  std::string path = drawing;
+  const size_t slash = path.find_last_of("\\/");
+  const size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+  std::string code = userCode;
+  for (char& c : code)
+    if (strchr("\\/:*?\"<>|", c) != nullptr) c = '_';
+  return path + " " + code + " sizing.pdf";
+}
+
 }  // namespace
 
 int ZvConn::InstallOtherPipeComponent() {
@@ -158,8 +189,14 @@ int ZvConn::InstallOtherPipeComponent() {
 
     if (!HostCommandOf(device, command)) return -1;
 
-    // Registered once, placed once per vessel.
-    result = InsertionQueue::Start(command, vessels) ? 0 : -1;
+    // Registered once, placed once per vessel; the report fetched once they are placed.
+    std::string reportUrl = ReportUrl(device);
+    const std::string reportPath = reportUrl.empty() ? std::string() : ReportPath(userCode);
+    if (!reportUrl.empty() && reportPath.empty()) {
+      CmdPrintf("\n%s: Warning: the drawing has no file name, so the sizing report is not saved.\n", VORN_TITLE);
+      reportUrl.clear();
+    }
+    result = InsertionQueue::Start(command, vessels, reportUrl, reportPath) ? 0 : -1;
   } catch (...) {
     ReportException("ZvConn::InstallOtherPipeComponent", "ZV_Conn", 557, "ZvConn::InstallOtherPipeComponent");
     result = -1;

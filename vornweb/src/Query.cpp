@@ -106,6 +106,22 @@ bool FormDecode(const std::string& in, std::string& out) {
   return true;
 }
 
+std::string FormEncode(const std::string& text) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+
 std::map<std::string, FormField> ParseForm(const std::string& text) {
   std::map<std::string, FormField> form;
   size_t start = 0;

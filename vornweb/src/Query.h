@@ -15,6 +15,9 @@ namespace vornweb {
 // "%" is not followed by two hexadecimal digits; `out` is then undefined.
 bool FormDecode(const std::string& in, std::string& out);
 
+// Encodes a value for a form or a query: letters, digits and "-._~" stay, the rest "%xx".
+std::string FormEncode(const std::string& text);
+
 struct FormField {
   std::string value;
   bool decoded = true;  // false: the value's encoding was broken

@@ -230,6 +230,44 @@ TEST_F(Http, SeveralVesselsInTheResult) {
   EXPECT_EQ(std::string::npos, res->body.find("Quantity"));
 }
 
+// The report of a choice: named in the result, a PDF for a fitting size, refused otherwise.
+TEST_F(Http, TheSizingReport) {
+  auto res = client->Post(kPage, ChooseBody(kIdA, "VX-EVN%3a2"), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  const size_t link = res->body.find("<a id=\"report\" href=\"/vh/Dialogs/Report.aspx?zvsid=" + kIdA);
+  EXPECT_NE(std::string::npos, link) << res->body;
+  res = client->Get(ResultPath(kIdA).c_str());
+  ASSERT_TRUE(res);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+  EXPECT_NE(std::string::npos, res->body.find("<SizingReportUrl>" + base + "/vh/Dialogs/Report.aspx?zvsid=" + kIdA +
+                                              "&amp;c=VORN_expves&amp;ln=Water&amp;ts=70&amp;tr=50&amp;nh=5.1&amp;"
+                                              "nv=56.7346&amp;choose=VX-EVN%3A2</SizingReportUrl>"))
+      << res->body;
+  const std::string report = "/vh/Dialogs/Report.aspx?zvsid=" + kIdA + "&ln=Water&ts=70&tr=50&nh=5.1&nv=56.7346";
+  res = client->Get((report + "&choose=VX-EVN%3A2").c_str());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(200, res->status);
+  EXPECT_EQ("application/pdf", res->get_header_value("Content-Type"));
+  EXPECT_EQ(0u, res->body.find("%PDF-"));
+  const struct {
+    const char* what;
+    std::string path;
+    int status;
+  } refused[] = {
+      {"a size too small", report + "&choose=VX-EVN%3A1", 404},
+      {"no size", report, 404},
+      {"no session", "/vh/Dialogs/Report.aspx?ln=Water&ts=70&tr=50&nh=5.1&nv=56.7346&choose=VX-EVN%3A2", 400},
+      {"bad figures", report + "&nv=-1&choose=VX-EVN%3A2", 200},  // the first nv counts
+      {"bad figures first", "/vh/Dialogs/Report.aspx?nv=-1&zvsid=" + kIdA + "&ts=70&tr=50&nh=5&choose=VX-EVN%3A2", 400},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    res = client->Get(c.path.c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(c.status, res->status);
+  }
+}
+
 TEST_F(Http, ProductFilesAndNothingElse) {
   const std::string products = std::string(VORNWEB_DATA) + "/products/";
   for (const char* name : {"VX-EVN.qpd", "VX-EVN.ddq", "VX-EVH.qpdz", "VX-EVN.ddqz"}) {
