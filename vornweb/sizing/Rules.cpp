@@ -44,6 +44,28 @@ double HeatingExpansion(const Liquid& liquid, double networkVolumeL, double fill
   return networkVolumeL * (Density(liquid, fillC) / smallest - 1);
 }
 
+double TypicalLitresPerKw(Emitters emitters) {
+  switch (emitters) {
+    case Emitters::Radiators: return 14;
+    case Emitters::PanelRadiators: return 11;
+    case Emitters::Convectors: return 6;
+    case Emitters::Underfloor: return 23;
+    case Emitters::AirHeaters: return 8;
+  }
+  return 0;
+}
+
+const char* Describe(Emitters emitters) {
+  switch (emitters) {
+    case Emitters::Radiators: return "radiators";
+    case Emitters::PanelRadiators: return "panel radiators";
+    case Emitters::Convectors: return "convectors";
+    case Emitters::Underfloor: return "underfloor heating";
+    case Emitters::AirHeaters: return "air heaters";
+  }
+  return "";
+}
+
 double WaterReserve(double networkVolumeL) { return std::max(kReserveShare * networkVolumeL, kReserveMinimumL); }
 
 double WaterReserveForVessel(double waterReserveL, double vesselVolumeL) {

@@ -44,6 +44,16 @@ constexpr int kMostVessels = 4;
 
 constexpr double kGravity = 9.80665;  // m/s²
 
+// The kinds of heat emitters, and the volume a network of each typically holds per kW of installed
+// output (boiler, pipes and emitters), from a published field guide to estimating system volumes
+// (Fernox, "Estimating water system volume": cast-iron radiators 14, steel panel radiators 11,
+// convectors and perimeter heating 6, air heaters and fan coils 8, underfloor heating 23 l/kW).
+enum class Emitters { Radiators, PanelRadiators, Convectors, Underfloor, AirHeaters };
+double TypicalLitresPerKw(Emitters emitters);
+const char* Describe(Emitters emitters);
+// A drawing's volume is questioned below half and above twice the typical one.
+constexpr double kTypicalVolumeLow = 0.5, kTypicalVolumeHigh = 2.0;
+
 // The smallest and the largest density of the liquid between two temperatures (the ends and a
 // grid of 0.05 K at most: water is densest near 4 °C). NaN outside the liquid's data.
 void DensityExtremes(const Liquid& liquid, double coldC, double hotC, double& smallest, double& largest);

@@ -15,6 +15,14 @@ Figures ComputeFigures(const Network& network) {
   Figures f;
   f.liquid = network.liquidChosen ? network.chosenLiquid : ParseLiquid(network.liquidName);
   f.volumeL = network.volumeL + network.extraVolumeL;
+  if (network.outputKw > 0) {
+    f.typicalVolumeL = network.outputKw * TypicalLitresPerKw(network.emitters);
+    if (f.volumeL < kTypicalVolumeLow * f.typicalVolumeL || f.volumeL > kTypicalVolumeHigh * f.typicalVolumeL)
+      f.notes.push_back("The network holds " + Format(f.volumeL, 0) + " l, " +
+                        (f.volumeL < f.typicalVolumeL ? "less than half" : "more than twice") + " the " +
+                        Format(f.typicalVolumeL, 0) + " l typical of " + Format(network.outputKw, 0) + " kW with " +
+                        Describe(network.emitters) + ": check the drawing's volume and the volume outside it.");
+  }
   f.fillC = network.fillC;
   f.cooling = network.supplyC < kCoolingBelowC;
   if (!std::isnan(network.highestC)) {

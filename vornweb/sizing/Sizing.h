@@ -30,6 +30,8 @@ struct Network {
   double pumpHeadM = 0;      // counted on the pump's pressure side only
   double extraVolumeL = 0;   // boiler, buffer tank, heat pump: not in the drawing
   int quantity = 1;          // vessels the designer asks for
+  double outputKw = 0;       // installed output; 0: not given
+  Emitters emitters = Emitters::PanelRadiators;
   bool liquidChosen = false; // the designer chose the liquid in the page's list
   Liquid chosenLiquid;
 };
@@ -42,6 +44,7 @@ struct Figures {
   std::string highestReason; // where that came from
   double coldC = 0, hotC = 0;  // the lowest and highest of all temperatures met
   double volumeL = 0;        // Va: the drawing's volume and the volume outside it
+  double typicalVolumeL = 0; // of a network of the installed output and its emitters; 0: not given
   double fillDensity = 0;    // kg/m³ at the fill temperature
   double n = 0;              // expansion coefficient
   double expansionL = 0;     // Ve

@@ -24,6 +24,12 @@ std::vector<Figure> FigureLines(const sizing::Figures& f, const sizing::Network&
                     "in the drawing " + Litres(n.volumeL) + " + outside it (boiler, buffer, heat pump) " +
                         Litres(n.extraVolumeL),
                     Litres(f.volumeL));
+  if (f.typicalVolumeL > 0)
+    Add("vtyp", "Typical volume",
+        Format(n.outputKw, 0) + " kW · " + Format(TypicalLitresPerKw(n.emitters), 0) + " l/kW for " +
+            Describe(n.emitters) + " (a published field guide to system volumes); Va is questioned below " +
+            Format(kTypicalVolumeLow * 100, 0) + " % or above " + Format(kTypicalVolumeHigh * 100, 0) + " % of it",
+        Litres(f.typicalVolumeL));
   Add("tfill", "Fill temperature", n.fillC == kFillTemperatureC ? "default" : "given", Celsius(f.fillC));
   Add("thigh", "Highest temperature", f.highestReason, Celsius(f.highestC));
   Add("n", "Expansion coefficient n",

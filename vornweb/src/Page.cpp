@@ -49,7 +49,7 @@ std::string HiddenNetwork(const PageRequest& r) {
          Hidden("tr", r.ret) + Hidden("nh", r.height) + Hidden("nv", r.volume) + Hidden("psv", r.safetyValve) +
          Hidden("p0min", r.minPrecharge) + Hidden("tf", r.fill) + Hidden("tmax", r.highest) +
          Hidden("hsv", r.valveHeight) + Hidden("pump", r.pumpSide) + Hidden("ph", r.pumpHead) +
-         Hidden("vx", r.extraVolume) + Hidden("nq", r.quantity);
+         Hidden("vx", r.extraVolume) + Hidden("nq", r.quantity) + Hidden("kw", r.output) + Hidden("em", r.emitters);
 }
 
 // All inputs as hidden fields, so a choice is sized again from the same figures on the server.
@@ -233,6 +233,10 @@ std::string RenderPage(const PageModel& model) {
           Hidden("zvsid", r.sessionId) + Hidden("c", r.command);
   html += Field("nv", "Network volume Va (drawing)", r.volume, "l", "e.g. 2100");
   html += Field("vx", "Volume outside the drawing", r.extraVolume, "l", "0");
+  html += Field("kw", "Installed output", r.output, "kW", "optional");
+  html += Select("em", "Heat emitters", r.emitters,
+                 {{"panel", "panel radiators"}, {"radiators", "radiators"}, {"convectors", "convectors"},
+                  {"underfloor", "underfloor"}, {"air", "air heaters"}});
   html += Field("nh", "Height above the vessel h", r.height, "m", "e.g. 8");
   html += Field("ts", "Supply temperature", r.supply, "°C", "e.g. 90");
   html += Field("tr", "Return temperature", r.ret, "°C", "e.g. 70");

@@ -153,7 +153,7 @@ bool PageRequest::FiguresOk() const {
   for (const Input* input : {&supply, &ret, &height, &volume})
     if (!Good(*input)) return false;
   for (const Input* input : {&liquid, &safetyValve, &minPrecharge, &liquidKind, &liquidPercent, &fill, &highest,
-                             &valveHeight, &pumpSide, &pumpHead, &extraVolume, &quantity})
+                             &valveHeight, &pumpSide, &pumpHead, &extraVolume, &quantity, &output, &emitters})
     if (!input->problem.empty()) return false;
   return true;
 }
@@ -193,6 +193,21 @@ PageRequest CheckPage(const std::map<std::string, FormField>& form) {
       r.quantity.problem = "The number of vessels " + r.quantity.text + " is not a whole number.";
     else
       r.network.quantity = int(quantity);
+  }
+  r.output = Number(form, "kw", "installed output", 0, false, 100000, "0 to 100,000 kW", r.network.outputKw);
+  r.emitters = Text(form, "em", "heat emitters");
+  if (Good(r.emitters) && !r.emitters.text.empty()) {
+    const std::pair<const char*, sizing::Emitters> kinds[] = {
+        {"radiators", sizing::Emitters::Radiators},   {"panel", sizing::Emitters::PanelRadiators},
+        {"convectors", sizing::Emitters::Convectors}, {"underfloor", sizing::Emitters::Underfloor},
+        {"air", sizing::Emitters::AirHeaters}};
+    bool known = false;
+    for (const auto& [name, kind] : kinds)
+      if (r.emitters.text == name) {
+        r.network.emitters = kind;
+        known = true;
+      }
+    if (!known) r.emitters.problem = "The heat emitters \"" + r.emitters.text + "\" are not one of the list.";
   }
   r.pumpSide = Text(form, "pump", "pump side");
   if (Good(r.pumpSide) && r.pumpSide.text == "pressure")

@@ -38,7 +38,8 @@ struct Input {
 struct PageRequest {
   Input sessionId, command, liquid, supply, ret, height, volume, safetyValve, minPrecharge;
   // The page's own inputs, each with its default when absent or empty.
-  Input liquidKind, liquidPercent, fill, highest, valveHeight, pumpSide, pumpHead, extraVolume, quantity;
+  Input liquidKind, liquidPercent, fill, highest, valveHeight, pumpSide, pumpHead, extraVolume, quantity, output,
+      emitters;
   sizing::Network network;
   bool SessionOk() const { return sessionId.present && sessionId.problem.empty(); }
   // Every figure the sizing needs is present and good.

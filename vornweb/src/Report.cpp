@@ -215,6 +215,7 @@ std::string ReportPath(const PageRequest& r, const std::string& chosenValue) {
       {"tr", &r.ret},          {"nh", &r.height},        {"nv", &r.volume},          {"psv", &r.safetyValve},
       {"p0min", &r.minPrecharge}, {"tf", &r.fill},       {"tmax", &r.highest},       {"hsv", &r.valveHeight},
       {"pump", &r.pumpSide},   {"ph", &r.pumpHead},      {"vx", &r.extraVolume},     {"nq", &r.quantity},
+      {"kw", &r.output},       {"em", &r.emitters},
       {"lk", &r.liquidKind},   {"lp", &r.liquidPercent}};
   std::string query;
   for (const auto& [name, input] : inputs)
@@ -272,6 +273,8 @@ bool RenderReport(const ReportModel& model, std::string& pdf, std::string& error
       {"Liquid chosen", &r.liquidKind, "", "designer", "as named"},
       {"Share of glycol", &r.liquidPercent, "% by volume", "designer", "—"},
       {"Volume outside the drawing", &r.extraVolume, "l", "designer", "0"},
+      {"Installed output", &r.output, "kW", "designer", "not given"},
+      {"Heat emitters", &r.emitters, "", "designer", "panel radiators"},
       {"Fill temperature", &r.fill, "°C", "designer", Format(sizing::kFillTemperatureC, 0)},
       {"Highest temperature", &r.highest, "°C", "designer", Format(f.highestC, 0) + " (" + f.highestReason + ")"},
       {"Safety valve", &r.safetyValve, "bar", "designer", "3"},

@@ -112,6 +112,8 @@ TEST(Query, BadValuesAreTold) {
       {"half a vessel", "nq=1.5&" + good, &vornweb::PageRequest::quantity, "is not a whole number."},
       {"a liquid not in the list", "lk=brine&" + good, &vornweb::PageRequest::liquidKind, "is not one of the list."},
       {"a glycol without its share", "lk=eg&" + good, &vornweb::PageRequest::liquidPercent, "Enter the share of glycol"},
+      {"a negative output", "kw=-5&" + good, &vornweb::PageRequest::output, "outside 0 to 100,000 kW."},
+      {"emitters of their own", "em=stoves&" + good, &vornweb::PageRequest::emitters, "are not one of the list."},
       {"a share of 100 %", "lk=pg&lp=100&" + good, &vornweb::PageRequest::liquidPercent, "outside above 0 up to 99 %."},
   };
   for (const auto& c : cases) {
@@ -131,7 +133,7 @@ TEST(Query, BadValuesAreTold) {
 TEST(Query, ThePagesInputs) {
   const vornweb::PageRequest given = Check("zvsid=" + Id() +
                                            "&ln=Glycol&ts=12&tr=6&nh=20,5&nv=3000&tf=8,5&tmax=40&hsv=-2&pump=pressure"
-                                           "&ph=6&vx=150&nq=2&lk=eg&lp=30,5&p0min=0,8");
+                                           "&ph=6&vx=150&nq=2&lk=eg&lp=30,5&p0min=0,8&kw=45,5&em=underfloor");
   ASSERT_TRUE(given.FiguresOk());
   const sizing::Network& n = given.network;
   EXPECT_DOUBLE_EQ(20.5, n.heightM);
@@ -143,6 +145,8 @@ TEST(Query, ThePagesInputs) {
   EXPECT_DOUBLE_EQ(150, n.extraVolumeL);
   EXPECT_EQ(2, n.quantity);
   EXPECT_DOUBLE_EQ(0.8, n.minPrechargeBar);
+  EXPECT_DOUBLE_EQ(45.5, n.outputKw);
+  EXPECT_EQ(sizing::Emitters::Underfloor, n.emitters);
   ASSERT_TRUE(n.liquidChosen);
   EXPECT_EQ(sizing::LiquidKind::EthyleneGlycol, n.chosenLiquid.kind);
   EXPECT_DOUBLE_EQ(30.5, n.chosenLiquid.percent);

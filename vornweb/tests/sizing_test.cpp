@@ -238,6 +238,37 @@ TEST(Sizing, OutsideTheData) {
   }
 }
 
+// The volume typical of the installed output and its emitters, and a note where the network's
+// volume is far from it.
+TEST(Sizing, TypicalVolumeOfTheOutput) {
+  const struct {
+    double volumeL, outputKw;
+    sizing::Emitters emitters;
+    double typicalL;
+    const char* note;  // empty: none
+  } cases[] = {
+      {2100, 150, sizing::Emitters::PanelRadiators, 1650, ""},  // 150 kW · 11 l/kW
+      {2100, 60, sizing::Emitters::Underfloor, 1380, ""},       // 60 · 23, 2100 below twice of it
+      {2100, 800, sizing::Emitters::Convectors, 4800, "The network holds 2100 l, less than half the 4800 l typical"},
+      {2100, 70, sizing::Emitters::AirHeaters, 560, "more than twice the 560 l typical of 70 kW with air heaters"},
+      {2100, 0, sizing::Emitters::Radiators, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outputKw);
+    sizing::Network n = Net(c.volumeL, 90, 70, 8, "Water", 3);
+    n.outputKw = c.outputKw;
+    n.emitters = c.emitters;
+    const sizing::Figures f = sizing::ComputeFigures(n);
+    EXPECT_DOUBLE_EQ(c.typicalL, f.typicalVolumeL);
+    std::string notes;
+    for (const std::string& note : f.notes) notes += note;
+    if (*c.note)
+      EXPECT_NE(std::string::npos, notes.find(c.note)) << notes;
+    else
+      EXPECT_EQ("", notes);
+  }
+}
+
 // The fill pressure that leaves the water reserve (and what the network gives back below the fill
 // temperature) in the filled vessel, not below the minimum.
 TEST(Sizing, FillPressureOfAVessel) {
