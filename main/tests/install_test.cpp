@@ -23,6 +23,7 @@ struct DeviceTexts {
   std::string userCode = "VORN2";
   std::string sizeIndex = "3";
   std::string quantity;  // empty: no Quantity element
+  std::string reportUrl;  // empty: no SizingReportUrl element
 };
 
 std::string DeviceXml(const DeviceTexts& texts) {
@@ -30,6 +31,7 @@ std::string DeviceXml(const DeviceTexts& texts) {
          "</shape_diameter><ProductFamilyKey>" + texts.familyKey + "</ProductFamilyKey><UserCode>" +
          texts.userCode + "</UserCode><SizeIndexInFamily>" + texts.sizeIndex +
          "</SizeIndexInFamily>" + (texts.quantity.empty() ? "" : "<Quantity>" + texts.quantity + "</Quantity>") +
+         (texts.reportUrl.empty() ? "" : "<SizingReportUrl>" + texts.reportUrl + "</SizingReportUrl>") +
          "</device></result>";
 }
 
@@ -190,6 +192,33 @@ TEST_F(Install, SeveralVesselsAreInsertedOneAfterTheOther) {
   EXPECT_TRUE(QueuedLines().empty()) << "two vessels, two insertions";
   acedRegCmds->removeGroup(ACRX_T("INSTALL_TEST"));
   EXPECT_EQ(1u, server->productRequests.size());
+}
+
+// The report is fetched once the insertion has ended; where it cannot be, or its address is not
+// a web address, the designer is warned and the vessel stays placed.
+TEST_F(Install, AReportThatCannotBeSavedOnlyWarns) {
+  ASSERT_EQ(Acad::eOk, acedRegCmds->addCommand(ACRX_T("INSTALL_TEST"), ACRX_T("ZENTOTPX"), ACRX_T("ZENTOTPX"),
+                                               ACRX_CMD_MODAL, [] {}));
+  const struct {
+    const char* url;
+    const char* warning;
+  } cases[] = {
+      {"http://127.0.0.1:0/vh/Dialogs/Report.aspx?zvsid=0", "Warning: the sizing report could not be saved as "},
+      {"file:///etc/passwd", "Warning: the sizing report's address \"file:///etc/passwd\" is not an http or https"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    DeviceTexts texts;
+    texts.reportUrl = c.url;
+    UseDevice(texts);
+    printed.clear();
+    ASSERT_EQ(0, session.InstallOtherPipeComponent()) << printed;
+    EXPECT_EQ((std::vector<std::string>{"ZENTOTPX", "K1", "VORN2", "3", "1", "0"}), QueuedLines());
+    arxp::RunCommand("ZENTOTPX");
+    EXPECT_NE(std::string::npos, printed.find(c.warning)) << printed;
+    EXPECT_EQ(std::string::npos, printed.find("The sizing report is saved")) << printed;
+  }
+  acedRegCmds->removeGroup(ACRX_T("INSTALL_TEST"));
 }
 
 TEST_F(Install, AProductTheHostCannotAddIsReportedAndNothingIsQueued) {

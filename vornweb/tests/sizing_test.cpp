@@ -54,6 +54,11 @@ sizing::Network ValveAboveAndPressureSide(sizing::Network n, double valveHeightM
   return n;
 }
 
+sizing::Network Vessels(sizing::Network n, int quantity) {
+  n.quantity = quantity;
+  return n;
+}
+
 sizing::Network OutsideAndLimiter(sizing::Network n, double extraL, double highestC) {
   n.extraVolumeL = extraL;
   n.highestC = highestC;
@@ -129,6 +134,11 @@ std::vector<WorkedCase> WorkedCases() {
   // No single size holds Vn = (284.9 + 40) · 3.5 / 1.5 = 758 l: two 500 l vessels in parallel.
   cases.push_back({"two vessels", Net(8000, 90, 70, 8, "Water", 3), 0.03561, 284.92, 0, 40, 0.7843, 1.0, 2.5, 758.14,
                    "2 × EV-H 500", 1.3, 1.3355});
+  // The designer asks for two vessels for HS1: each 8 l vessel keeps 20 % = 1.6 l, together 3.2 l,
+  // so they need (1.27 + 3.2) · 3.5 / 1.8 = 8.70 l: 2 × EV-N 8 hold 16 l. pa,min = 1.7 · 16 /
+  // (16 - 3.2) - 1 = 1.125; pa,max = 1.7 · 16 / (1.27 + 1.7 · 16 / 3.5) - 1 = 2.0075.
+  cases.push_back({"two vessels asked for", Vessels(Net(56.7346, 70, 50, 5.1, "Water", 3), 2), 0.02243, 1.272, 0, 3.0,
+                   0.5000, 0.7, 2.5, 8.31, "2 × EV-N 8", 1.125, 2.0075});
   return cases;
 }
 
