@@ -109,7 +109,13 @@ int main(int argc, char** argv) {
       if (status == kEndedNormally) status = kSessionFailed;
     }
   }
-  if (!options.plot.empty() && !arxp::PlotDrawing(options.plot, &why)) {
+  arxp::PlotOptions plot;
+  plot.view = options.view;
+  plot.compareWith = options.markChanges;
+  plot.alsoShow = options.extentsWith;
+  plot.label = options.label;
+  plot.zoomToChanges = options.zoomChanges;
+  if (!options.plot.empty() && !arxp::PlotDrawing(options.plot, plot, &why)) {
     arxp::Print("Cannot write the drawing to " + options.plot + ": " + why + ".\n");
     if (status == kEndedNormally) status = kSessionFailed;
   }

@@ -1,4 +1,4 @@
-// Entities of the drawing: lines, circles, points, light-weight polylines, texts, block
+// Entities of the drawing: lines, circles, arcs, points, light-weight polylines, texts, block
 // references, and the entities of other types that a drawing file holds, kept as read.
 #pragma once
 
@@ -47,6 +47,40 @@ class ACDB_PORT AcDbCircle : public AcDbEntity {
   AcGePoint3d m_center;
   AcGeVector3d m_normal;
   double m_radius;
+};
+
+// An arc of a circle in the plane of its normal, counter-clockwise from the start angle to the
+// end angle (radians, measured from the plane's x axis by the arbitrary-axis rule).
+class ACDB_PORT AcDbArc : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbArc);
+  AcDbArc();
+  AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
+          double endAngle);
+  ~AcDbArc() override;
+
+  AcGePoint3d center() const;
+  Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+  double radius() const;
+  // eInvalidInput for a radius that is not positive.
+  Acad::ErrorStatus setRadius(double radius);
+  AcGeVector3d normal() const;
+  // eInvalidInput for a zero vector.
+  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  double startAngle() const;
+  Acad::ErrorStatus setStartAngle(double angle);
+  double endAngle() const;
+  Acad::ErrorStatus setEndAngle(double angle);
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  AcGePoint3d m_center;
+  AcGeVector3d m_normal;
+  double m_radius;
+  double m_startAngle;
+  double m_endAngle;
 };
 
 class ACDB_PORT AcDbPoint : public AcDbEntity {
@@ -129,14 +163,26 @@ class ACDB_PORT AcDbText : public AcDbEntity {
   Acad::ErrorStatus setTextString(const ACHAR* text);
   double rotation() const;
   Acad::ErrorStatus setRotation(double rotation);
+  // Where the text sits against its alignment point: left, centre or right (and the file's
+  // aligned, middle and fit, 3 to 5), on the baseline, bottom, middle or top. With both left and
+  // baseline the text starts at its position; otherwise its alignment point places it.
+  AcDb::TextHorzMode horizontalMode() const;
+  Acad::ErrorStatus setHorizontalMode(AcDb::TextHorzMode mode);
+  AcDb::TextVertMode verticalMode() const;
+  Acad::ErrorStatus setVerticalMode(AcDb::TextVertMode mode);
+  AcGePoint3d alignmentPoint() const;
+  Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& point);
 
  protected:
   void copyState(const AcDbObject& from) override;
 
  private:
   AcGePoint3d m_position;
+  AcGePoint3d m_alignment;
   double m_height;
   double m_rotation;
+  int m_horizontal;
+  int m_vertical;
   std::basic_string<ACHAR> m_text;
 };
 
@@ -157,6 +203,9 @@ class ACDB_PORT AcDbBlockReference : public AcDbEntity {
   Acad::ErrorStatus setPosition(const AcGePoint3d& position);
   double rotation() const;
   Acad::ErrorStatus setRotation(double rotation);
+  // The block's scale along its x, y and z axes; eInvalidInput for a zero or unbounded factor.
+  AcGeScale3d scaleFactors() const;
+  Acad::ErrorStatus setScaleFactors(const AcGeScale3d& scale);
 
  protected:
   void copyState(const AcDbObject& from) override;
@@ -166,6 +215,7 @@ class ACDB_PORT AcDbBlockReference : public AcDbEntity {
   std::basic_string<ACHAR> m_blockName;
   AcGePoint3d m_position;
   double m_rotation;
+  AcGeScale3d m_scale;
 };
 
 // An entity of a type that the database does not model: its groups are kept as the drawing

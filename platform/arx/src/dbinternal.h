@@ -44,6 +44,9 @@ struct AcDbObject::Impl {
   int notifiers = 0;
   int txnMode = 0;  // the open that the transactions hold: 0 none, 1 read, 2 write
   std::vector<XDataItem> xdata;
+  // An entity's or layer's true colour (0xRRGGBB, group 420), -1 for none; an entity's is
+  // dropped when its colour index is set.
+  long trueColour = -1;
   // Groups of the file that the object does not model, kept in place: before the first
   // subclass marker (102 groups), in the entity part, and in the class's own part.
   DxfGroups head;

@@ -26,6 +26,7 @@ struct DrawingWindow {
   GtkWidget* prompt = nullptr;
   GtkWidget* entry = nullptr;
   arxi::ViewFrame view;
+  std::vector<arxi::ViewFrame> earlier;  // for ZOOM Previous
   bool viewSet = false;
   bool closed = false;
   std::deque<std::string> answers;  // typed or clicked, not yet read
@@ -94,15 +95,23 @@ void EnsureView(DrawingWindow& w) {
   const int width = gtk_widget_get_allocated_width(w.area);
   const int height = gtk_widget_get_allocated_height(w.area);
   if (!w.viewSet) {
-    w.view = arxi::ExtentsView(arxi::DrawingExtents(CurrentDatabase()), width, height);
+    w.view = arxi::ViewOfDrawing(CurrentDatabase(), arxi::CurrentViewKind(), width, height);
     w.viewSet = width > 1 && height > 1;
   }
   w.view.width = std::max(1, width);
   w.view.height = std::max(1, height);
-  arxi::WindowPickScale() = w.view.unitsPerPixel;
+  arxi::WindowPickView() = &w.view;
+}
+
+// Keeps the view for ZOOM Previous before it changes.
+void Remember(DrawingWindow& w) {
+  EnsureView(w);
+  if (w.earlier.size() >= 32) w.earlier.erase(w.earlier.begin());
+  w.earlier.push_back(w.view);
 }
 
 void ZoomToExtents(DrawingWindow& w) {
+  Remember(w);
   w.viewSet = false;
   EnsureView(w);
   gtk_widget_queue_draw(w.area);
@@ -123,14 +132,21 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer) {
   return TRUE;
 }
 
-// A world point as an answer, in as many decimals as one pixel is worth.
+// A world point as an answer, in as many decimals as one pixel is worth: x,y from above, else
+// x,y,z of the point under the pixel on the ground plane (or the plane facing the view).
 std::string PointAnswer(const arxi::ViewFrame& view, double px, double py) {
-  double x, y;
-  view.ToWorld(px, py, x, y);
+  double u, v;
+  view.ToWorld(px, py, u, v);
+  const AcGePoint3d p = view.projection.Unproject(u, v);
   int decimals = static_cast<int>(std::ceil(-std::log10(view.unitsPerPixel)));
   decimals = std::max(0, std::min(decimals, 12));
-  char text[128];
-  std::snprintf(text, sizeof text, "%.*f,%.*f", decimals, x, decimals, y);
+  char text[160];
+  auto clean = [](double d) { return d == 0 ? 0.0 : d; };  // no -0
+  if (view.kind == arxi::ViewKind::kTop)
+    std::snprintf(text, sizeof text, "%.*f,%.*f", decimals, clean(p.x), decimals, clean(p.y));
+  else
+    std::snprintf(text, sizeof text, "%.*f,%.*f,%.*f", decimals, clean(p.x), decimals, clean(p.y), decimals,
+                  clean(p.z));
   return text;
 }
 
@@ -145,7 +161,6 @@ bool Click(DrawingWindow& w, double px, double py) {
 void Zoom(DrawingWindow& w, double px, double py, double factor) {
   EnsureView(w);
   w.view.ZoomAt(px, py, factor);
-  arxi::WindowPickScale() = w.view.unitsPerPixel;
   gtk_widget_queue_draw(w.area);
 }
 
@@ -323,13 +338,19 @@ bool WindowAction(DrawingWindow& w, const std::string& line, bool& answered, std
     Pan(w, a, b);
     return true;
   }
-  if (v == "where" && std::sscanf(line.c_str(), " window where %lf,%lf", &a, &b) == 2) {
+  double c = 0;
+  const int given = std::sscanf(line.c_str(), " window where %lf,%lf,%lf", &a, &b, &c);
+  if (v == "where" && given >= 2) {
     EnsureView(w);
     double px, py;
-    w.view.ToPixel(a, b, px, py);
+    w.view.Project(AcGePoint3d(a, b, given == 3 ? c : 0), px, py);
     char text[160];
-    std::snprintf(text, sizeof text, "The point %.10g,%.10g is at pixel %.0f %.0f of the drawing.\n", a, b,
-                  std::floor(px), std::floor(py));
+    if (given == 3)
+      std::snprintf(text, sizeof text, "The point %.10g,%.10g,%.10g is at pixel %.0f %.0f of the drawing.\n", a,
+                    b, c, std::floor(px), std::floor(py));
+    else
+      std::snprintf(text, sizeof text, "The point %.10g,%.10g is at pixel %.0f %.0f of the drawing.\n", a, b,
+                    std::floor(px), std::floor(py));
     arxp::Print(text);
     return true;
   }
@@ -458,7 +479,7 @@ bool OpenDrawingWindow(std::string* error) {
 void CloseDrawingWindow() {
   if (!g_window) return;
   arxi::SetCommandLineMirror(nullptr);
-  arxi::WindowPickScale() = 0;
+  arxi::WindowPickView() = nullptr;
   // Gone before its widgets go, so that nothing still queued for them finds it.
   DrawingWindow* w = g_window;
   g_window = nullptr;
@@ -508,6 +529,59 @@ bool DrawingWindowShown() { return g_window != nullptr; }
 
 void ZoomDrawingWindow() {
   if (g_window) ZoomToExtents(*g_window);
+}
+
+void ViewDrawingWindow() {
+  if (!g_window) return;
+  g_window->earlier.clear();
+  g_window->viewSet = false;
+  EnsureView(*g_window);
+  gtk_widget_queue_draw(g_window->area);
+}
+
+bool ZoomDrawingWindowTo(const AcGePoint3d& a, const AcGePoint3d& b, std::string& error) {
+  if (!g_window) {
+    error = "No window shows the drawing.";
+    return false;
+  }
+  DrawingWindow& w = *g_window;
+  EnsureView(w);
+  arxi::Extents box;
+  double u, v;
+  w.view.projection.Apply(a, u, v);
+  box.Add(u, v);
+  w.view.projection.Apply(b, u, v);
+  box.Add(u, v);
+  if (box.maxX - box.minX <= 0 && box.maxY - box.minY <= 0) {
+    error = "The two corners show at the same point: a window needs two different corners.";
+    return false;
+  }
+  Remember(w);
+  const arxi::ViewFrame fitted = arxi::ExtentsView(box, w.view.width, w.view.height);
+  w.view.centreX = fitted.centreX;
+  w.view.centreY = fitted.centreY;
+  w.view.unitsPerPixel = fitted.unitsPerPixel;
+  gtk_widget_queue_draw(w.area);
+  return true;
+}
+
+bool ZoomDrawingWindowBack(std::string& error) {
+  if (!g_window) {
+    error = "No window shows the drawing.";
+    return false;
+  }
+  DrawingWindow& w = *g_window;
+  if (w.earlier.empty()) {
+    error = "No earlier view.";
+    return false;
+  }
+  const arxi::ViewFrame back = w.earlier.back();
+  w.earlier.pop_back();
+  w.view.centreX = back.centreX;
+  w.view.centreY = back.centreY;
+  w.view.unitsPerPixel = back.unitsPerPixel;
+  gtk_widget_queue_draw(w.area);
+  return true;
 }
 
 bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& error, bool dialogOnly) {

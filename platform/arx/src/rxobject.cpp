@@ -53,6 +53,7 @@ void EnsureRuntimeClasses() {
   AcDbEntity::desc();
   AcDbLine::desc();
   AcDbCircle::desc();
+  AcDbArc::desc();
   AcDbPoint::desc();
   AcDbPolyline::desc();
   AcDbText::desc();
