@@ -125,6 +125,7 @@ struct ArxDb {
   static std::u16string& Name(AcDbSymbolTableRecord* record) { return record->m_name; }
   static std::u16string& Layer(AcDbEntity* entity) { return entity->m_layer; }
   static std::u16string& BlockName(AcDbBlockReference* ref) { return ref->m_blockName; }
+  static AcGePoint3d& Origin(AcDbBlockTableRecord* record) { return record->m_origin; }
   static Adesk::Int16& Flags(AcDbPolyline* polyline) { return polyline->m_flags; }
   static void CopyState(AcDbObject* to, const AcDbObject& from) { to->copyState(from); }
   static AcRxClass* RecordClass(const AcDbSymbolTable* table) { return table->recordClass(); }

@@ -38,8 +38,8 @@ TEST(Dxf, SampleIsReadIntoObjects) {
       "AcDbPoint 2C 0 256 (-3,4,0) []\n"
       "AcDbPolyline 2D PIPES 256 elev1.5 closed 0,0/0/0/0 10,0/0.5/0/0 10,10/0/0.25/0.5 []\n"
       "AcDbText 2E 0 256 (5,6,0) h2.5 Gr\xC3\xB6\xC3\x9F" "e \xE2\x88\x91 []\n"
-      "AcDbBlockReference 2F 0 256 VALVE(20,21,0) []\n"
-      "AcDbProxyEntity 30 PIPES 256 ARC [1001=ZENTIVO;1000=arc data;]\n",
+      "AcDbBlockReference 2F 0 256 VALVE(20,21,0) x2,2,1 []\n"
+      "AcDbArc 30 PIPES 256 (1,1,0) r3 45..270 [1001=ZENTIVO;1000=arc data;]\n",
       DescribeModelSpace(db.get()));
   EXPECT_EQ("..\\projects\\Plant \xC3\xA4.xml", ProjectName(db.get()));
   EXPECT_EQ(AcDb::kUnitsMeters, db->insunits());

@@ -9,7 +9,7 @@ namespace {
 
 // Model space of 100 x 100 units (so a pixel of the virtual view is 100/1080 units and the pick
 // box of 3 pixels reaches 0.278 units), with an erased line, an entity of paper space and an arc
-// that the database keeps as read.
+// of a quarter turn.
 std::string Drawing() {
   std::string e;
   auto add = [&e](const std::string& groups) { e += groups; };
@@ -144,7 +144,7 @@ TEST_F(Selection, PointPicksTheNearestEntityWithinThePickBox) {
       {"50,50", 50, ""},      {"100,99.9", 3, "2C"},   {"99.75,99", 3, "2F"},
       {"10,90.1", 3, "2D"},   {"10,109.9", 3, ""},     {"20.2,90", 3, "2D"},
       {"80.1,20", 3, "2E"},   {"5,50", 3, ""},         {"5, 0.1 ,7", 3, "2A"},
-      {"2.9,0.5", 3, ""},
+      {"2.9,0.5", 3, "31"},   {"0.5,2.9", 3, "31"},    {"-2.9,0.5", 3, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.point);
