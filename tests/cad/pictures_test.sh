@@ -94,6 +94,48 @@ case "$case_name" in
     plot "$work/empty.png" "$work/drawing.dxf"
     [ "$("$pixels" "$work/empty.png" count -1 -1 -1 40)" -eq 0 ] || fail "the empty drawing shows ink"
     ;;
+  marks)
+    # Two states of a drawing: a pipe shortened, its new piece and a vessel standing on it
+    # added. The after picture marks what differs by handle, labelled; every pixel in which it
+    # differs from the before picture (both fitting both drawings) is the mark colour laid over
+    # the before picture, but for the label's.
+    state() {
+      printf '%s\n' 0 SECTION 2 ENTITIES \
+        0 LINE 5 A0 8 0 62 5 10 0 20 0 30 0 11 "$1" 21 0 31 0 \
+        0 LINE 5 A1 8 0 62 1 10 2000 20 -1500 30 0 11 2000 21 1500 31 0 \
+        0 TEXT 5 A2 8 0 10 500 20 300 30 0 40 200 1 DN20 \
+        0 CIRCLE 5 A3 8 0 10 3000 20 1000 30 0 40 300
+      if [ "$1" != 4000 ]; then
+        printf '%s\n' 0 LINE 5 B0 8 0 62 5 10 2200 20 0 30 0 11 4000 21 0 31 0 \
+          0 CIRCLE 5 B1 8 0 10 0 20 2000 30 0 40 200 210 1 220 0 230 0
+      fi
+      printf '%s\n' 0 ENDSEC 0 EOF
+    }
+    state 4000 >"$work/before.dxf"
+    state 1800 >"$work/after.dxf"
+    plot "$work/before.png" "$work/before.dxf" --view iso --extents-with "$work/after.dxf"
+    plot "$work/after.png" "$work/after.dxf" --view iso --mark-changes "$work/before.dxf" --label "Vessel EV-N 12 (VORN2)"
+    expect_text "Drawing written to $work/after.png (1920 x 1080 pixels, iso view)."
+    expect_text "3 entities differ from $work/before.dxf (2 new)."
+    read -r lx0 ly0 lx1 ly1 < <(sed -n 's/^The label covers the pixels \([0-9]*\) \([0-9]*\) to \([0-9]*\) \([0-9]*\)\.$/\1 \2 \3 \4/p' "$transcript")
+    [ -n "${ly1:-}" ] || fail "the transcript does not say where the label is"
+    read -r differ unexplained < <("$pixels" "$work/after.png" differs "$work/before.png" 217 0 140 "$lx0" "$ly0" "$lx1" "$ly1")
+    [ "$differ" -gt 300 ] || fail "only $differ pixels show the change"
+    [ "$unexplained" -eq 0 ] || fail "$unexplained of the $differ changed pixels are not in the mark colour"
+    [ "$("$pixels" "$work/after.png" count 217 0 140 40 "$lx0" "$ly0" "$lx1" "$ly1")" -gt 100 ] ||
+      fail "the label is not in the mark colour"
+    # The check sees a picture that does not match: one fitting the before drawing alone.
+    plot "$work/alone.png" "$work/before.dxf" --view iso
+    read -r _ unexplained < <("$pixels" "$work/after.png" differs "$work/alone.png" 217 0 140 "$lx0" "$ly0" "$lx1" "$ly1")
+    [ "$unexplained" -gt 100 ] || fail "a picture at another scale passes as the same"
+    # The close-up shows the marked entities larger.
+    plot "$work/close.png" "$work/after.dxf" --view iso --mark-changes "$work/before.dxf" --zoom-changes
+    read -r x0 _ x1 _ < <("$pixels" "$work/close.png" box 217 0 140 40)
+    read -r w0 _ w1 _ < <("$pixels" "$work/after.png" box 217 0 140 40 0 0 "$lx0" 1080)
+    [ $((x1 - x0)) -gt $((2 * (w1 - w0))) ] || fail "the close-up is not closer ($x0..$x1 against $w0..$w1)"
+    want=1 plot "$work/bad.png" "$work/after.dxf" --mark-changes "$work/missing.dxf"
+    expect_text "cannot be read"
+    ;;
   commands)
     # PNGOUT writes where the session started (a relative name), says why it cannot write, and
     # the session goes on; SCREENSHOT needs a window.

@@ -372,7 +372,7 @@ BLOCKS = {
 def drawing():
     g = ["0", "SECTION", "2", "HEADER",
          "9", "$ACADVER", "1", "AC1015", "9", "$DWGCODEPAGE", "3", "ANSI_1252",
-         "9", "$INSUNITS", "70", "4", "9", "$HANDSEED", "5", "FFFF",
+         "9", "$INSUNITS", "70", "4", "9", "$HANDSEED", "5", "1000",
          "9", "$PROJECTNAME", "1", "house.epj", "0", "ENDSEC",
          "0", "SECTION", "2", "TABLES",
          "0", "TABLE", "2", "LAYER", "5", "2", "330", "0", "100", "AcDbSymbolTable", "70", str(len(LAYERS))]

@@ -545,9 +545,17 @@ DrawCounts DrawDrawing(cairo_t* cr, AcDbDatabase* db, const ViewFrame& view, Pap
   }
 
   // What changed: wider, in the mark colour, over everything else, with its label.
+  if (marks) {
+    sink.Into(&marked);
+    for (AcDbObjectId id : marks->former)
+      if (AcDbEntity* e = LiveEntity(id)) Figures(e, view.projection, sink);
+  }
   if (marks && !marked.Empty()) {
     cairo_set_source_rgb(cr, kMarkColour[0], kMarkColour[1], kMarkColour[2]);
+    // Square caps cover the ends of what was drawn there before.
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
     StrokeFigures(cr, marked, 3.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     counts.marked = marks->changed.size();
   }
   if (marks && !marks->label.empty()) DrawMarkLabel(cr, db, view, *marks, counts);

@@ -47,6 +47,9 @@ enum class Paper { kScreen, kWhite };  // dark screen (colour 7 white) or paper 
 struct Marks {
   std::set<AcDbObjectId> changed;  // added or changed
   std::set<AcDbObjectId> added;
+  // Of the other state: the changed entities as they were, and those that are gone, marked
+  // where they were.
+  std::vector<AcDbObjectId> former;
   std::string label;  // UTF-8; none when empty
 };
 

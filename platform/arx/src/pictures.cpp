@@ -82,13 +82,23 @@ void Changes(AcDbDatabase* db, AcDbDatabase* other, arxi::Marks& marks) {
     AcDbObjectId was;
     AcDbEntity* before = nullptr;
     if (other->getAcDbObjectId(was, false, e->objectId().handle()) == Acad::eOk) before = arxi::LiveEntity(was);
-    if (!before || before->ownerId().handle() != e->ownerId().handle()) {
+    if (!before || before->ownerId() != other->currentSpaceId()) {
       marks.changed.insert(id);
       marks.added.insert(id);
     } else if (!SameLook(e, before)) {
       marks.changed.insert(id);
+      marks.former.push_back(was);
     }
   }
+  // What the other state holds and this one does not: gone.
+  if (const std::vector<AcDbObjectId>* then = arxi::ModelSpaceEntities(other))
+    for (AcDbObjectId was : *then) {
+      AcDbEntity* e = arxi::LiveEntity(was);
+      AcDbObjectId now;
+      if (e && (db->getAcDbObjectId(now, false, e->objectId().handle()) != Acad::eOk || !arxi::LiveEntity(now) ||
+                arxi::LiveEntity(now)->ownerId() != db->currentSpaceId()))
+        marks.former.push_back(was);
+    }
 }
 
 }  // namespace
