@@ -513,6 +513,9 @@ def main():
         f.write(PROJECT)
     with open(os.path.join(OUT, "house.dxf"), "w", newline="", encoding="cp1252") as f:
         f.write(drawing())
+    for n in PARTS:
+        if n.name or n.kind == 90:
+            print(f"  {n.handle}: {n.name or 'untyped fitting'} (type {n.kind}, system {n.system}) at {n.at}")
     radiators = sum(1 for n in PARTS if n.kind == 93)
     print(f"{radiators} radiators, {len(PIPES)} pipes, {len(PARTS)} parts")
     print(f"return main (the demo's pick): {RETURN_MAIN.handle}, {RETURN_MAIN.start} to {RETURN_MAIN.end}")
