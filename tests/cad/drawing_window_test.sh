@@ -97,4 +97,21 @@ for view in TOP ISO; do
   [ "$("$pixels" "$view_shot" count 255 140 0 60)" -gt 200 ] || fail "$view: the picks are not shown as picked"
   if [ -n "${VORN_KEEP_PICTURES:-}" ]; then cp "$view_shot" "$VORN_KEEP_PICTURES/"; fi
 done
+
+# ZOOM Window fits the two corners (typed here) into the window, ZOOM Previous goes back, VIEW
+# shows the drawing at its extents from the side chosen.
+printf '%s\n' VIEW ISO "window where 0,0,0" "window where 100,0,0" ZOOM W -100,-100 100,100 \
+  "window where 0,0,0" "window where 100,0,0" ZOOM P "window where 100,0,0" ZOOM P VIEW FRONT \
+  "window where 0,0,3000" QUIT >"$work/run.scr"
+with_display 1920x1080x24 within 60 cadhost "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" \
+  "$work/kinds.dxf" </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
+mapfile -t at < <(sed -n 's/^The point \(.*\) is at pixel \([0-9-]*\) \([0-9-]*\) of the drawing\.$/\2 \3/p' "$transcript")
+[ "${#at[@]}" -eq 6 ] || fail "${#at[@]} of the 6 points were shown"
+span() { local ax ay bx by; read -r ax ay <<<"$1"; read -r bx by <<<"$2"; echo $(((bx - ax) * (bx - ax) + (by - ay) * (by - ay))); }
+[ "$(span "${at[0]}" "${at[1]}")" -lt 2500 ] || fail "100 units show as more than 50 pixels at the extents"
+[ "$(span "${at[2]}" "${at[3]}")" -gt 40000 ] || fail "ZOOM Window did not fit the corners: ${at[2]} to ${at[3]}"
+[ "${at[4]}" = "${at[1]}" ] || fail "ZOOM Previous shows 100,0,0 at ${at[4]}, not ${at[1]} as before"
+expect_in_order "Zoom [Extents/Window/Previous]: P" "No earlier view."
+read -r _ top_row <<<"${at[5]}"
+[ "$top_row" -lt 540 ] || fail "seen from the front, a point 3000 up shows at row $top_row, in the lower half"
 finish
