@@ -89,11 +89,14 @@ for view in TOP ISO; do
     sed -n 's/^The point .* is at pixel \([0-9-]*\) \([0-9-]*\) of the drawing\.$/\1 \2/p' "$transcript")
   [ "${#clicks[@]}" -eq 4 ] || fail "$view: ${#clicks[@]} of the 4 points were shown"
   view_shot="$work/kinds-$(echo "$view" | tr 'A-Z' 'a-z').png"
-  printf '%s\n' VIEW "$view" ARX Load "$fixtures/ArxCmdFixture.arx" FIXSELECT "${clicks[@]}" \
+  hover="window hover ${clicks[0]#window click }"
+  printf '%s\n' VIEW "$view" "$hover" ARX Load "$fixtures/ArxCmdFixture.arx" FIXSELECT "${clicks[@]}" \
     "window screenshot $view_shot" "" QUIT >"$work/run.scr"
   with_display 1920x1080x24 within 60 cadhost "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" \
     "$work/kinds.dxf" </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
-  expect_in_order "Command: FIXSELECT" "4 selected (A1 A2 A3 A4)."
+  expect_in_order "Under the pointer: A1 (ARC on layer 0)." "Command: FIXSELECT" "Picked A1 (ARC on layer 0)." \
+    "Picked A2 (TEXT on layer 0)." "Picked A3 (INSERT on layer 0)." "Picked A4 (CIRCLE on layer 0)." \
+    "4 selected (A1 A2 A3 A4)."
   [ "$("$pixels" "$view_shot" count 255 140 0 60)" -gt 200 ] || fail "$view: the picks are not shown as picked"
   if [ -n "${VORN_KEEP_PICTURES:-}" ]; then cp "$view_shot" "$VORN_KEEP_PICTURES/"; fi
 done

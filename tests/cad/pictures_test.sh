@@ -140,12 +140,14 @@ case "$case_name" in
     # PNGOUT writes where the session started (a relative name), says why it cannot write, and
     # the session goes on; SCREENSHOT needs a window.
     cp "$sample/ground.dxf" "$work/"
-    printf '%s\n' PNGOUT out.png PNGOUT "$work/no/such/folder/x.png" SCREENSHOT shot.png QUIT >"$work/run.scr"
+    printf '%s\n' PNGOUT out.png PNGOUT "$work/no/such/folder/x.png" PNGOUT no/such/z.png SCREENSHOT shot.png QUIT \
+      >"$work/run.scr"
     (cd "$work" && "$cadhost" --script run.scr --transcript "$transcript" ground.dxf </dev/null >/dev/null 2>&1) ||
       fail "the session failed"
     [ -s "$work/out.png" ] || fail "PNGOUT wrote nothing"
     expect_in_order "Drawing written to out.png (1920 x 1080 pixels)." \
-      "Cannot write the drawing to $work/no/such/folder/x.png: the file cannot be written" \
+      "Cannot write the drawing to $work/no/such/folder/x.png: the file $work/no/such/folder/x.png cannot be written" \
+      "Cannot write the drawing to no/such/z.png: the file $work/no/such/z.png cannot be written" \
       "Cannot take the screenshot shot.png: there is no window to take" "Command: QUIT"
     # --plot that cannot write ends with status 1.
     want=1 plot "$work/no/such/folder/y.png" "$sample/ground.dxf"

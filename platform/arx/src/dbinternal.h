@@ -60,6 +60,14 @@ struct AcDbObject::Impl {
     AcGePoint3d own, world;
     AcGeVector3d normal;
   } planeCentre;
+  // Angles as the file held them (degrees) with the radians they were read as: written back as
+  // they stood while the object keeps those radians, so that the way through radians and back
+  // changes no figure. Slot 0 an arc's start or a text's or block reference's rotation, 1 an
+  // arc's end.
+  struct KeptAngle {
+    bool kept = false;
+    double radians = 0, degrees = 0;
+  } angles[2];
 };
 
 struct DxfHeaderVar {

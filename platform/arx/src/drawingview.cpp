@@ -591,7 +591,7 @@ bool WriteDrawingPng(AcDbDatabase* db, const std::string& unixPath, const ViewFr
   const cairo_status_t status = cairo_surface_write_to_png(surface, unixPath.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    error = std::string("the file cannot be written (") + cairo_status_to_string(status) + ")";
+    error = "the file " + unixPath + " cannot be written (" + cairo_status_to_string(status) + ")";
     return false;
   }
   return true;

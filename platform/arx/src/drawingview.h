@@ -94,6 +94,10 @@ void SetHighlighted(std::vector<AcDbObjectId> ids);
 const ViewFrame*& WindowPickView();
 // The view the VIEW command chose: the drawing window shows it, and the console's picks use it.
 ViewKind& CurrentViewKind();
+// The entity a click at the pixel would pick in that view, or the null id; "2A (LINE on layer
+// PIPES)" (selection.cpp).
+AcDbObjectId EntityAtPixel(AcDbDatabase* db, const ViewFrame& view, double px, double py);
+std::u16string DescribeEntity(AcDbEntity* entity);
 // True while a selection or point prompt waits: a click in the drawing answers it.
 bool& PickPromptActive();
 

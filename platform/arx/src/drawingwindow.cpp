@@ -25,6 +25,8 @@ struct DrawingWindow {
   GtkWidget* history = nullptr;
   GtkWidget* prompt = nullptr;
   GtkWidget* entry = nullptr;
+  GtkWidget* status = nullptr;  // what lies under the pointer
+  guint statusTimer = 0;
   arxi::ViewFrame view;
   std::vector<arxi::ViewFrame> earlier;  // for ZOOM Previous
   bool viewSet = false;
@@ -67,9 +69,21 @@ void AppendHistory(DrawingWindow& w, const std::string& utf8) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w.history));
     GtkTextIter at;
     gtk_text_buffer_get_end_iter(buffer, &at);
-    // The history starts with its first line, not with an empty one.
-    std::string lines = w.partial.substr(0, end);
-    if (gtk_text_buffer_get_char_count(buffer) > 0) lines.insert(0, "\n");
+    // The history starts with its first line, not with an empty one. The web browser's lines
+    // ("Browser: ...") tell a script what the page did; the person sees the page itself, so they
+    // stay in the transcript only.
+    std::string lines;
+    size_t from = 0;
+    const std::string done = w.partial.substr(0, end);
+    while (from <= done.size()) {
+      size_t to = done.find('\n', from);
+      if (to == std::string::npos) to = done.size();
+      const std::string one = done.substr(from, to - from);
+      from = to + 1;
+      if (one.compare(0, 9, "Browser: ") == 0) continue;
+      if (!lines.empty() || gtk_text_buffer_get_char_count(buffer) > 0) lines += "\n";
+      lines += one;
+    }
     gtk_text_buffer_insert(buffer, &at, lines.c_str(), static_cast<gint>(lines.size()));
     w.partial.erase(0, end + 1);
     gtk_text_buffer_get_end_iter(buffer, &at);
@@ -190,8 +204,31 @@ gboolean OnRelease(GtkWidget*, GdkEventButton* event, gpointer) {
   return TRUE;
 }
 
+// The status line names the entity under the pointer, once the pointer rests a moment: a search
+// of the whole drawing for every motion would lag behind the mouse on a large drawing.
+gboolean UpdateStatus(gpointer) {
+  DrawingWindow* w = g_window;
+  if (!w) return G_SOURCE_REMOVE;
+  w->statusTimer = 0;
+  std::string text;
+  if (w->pointerIn) {
+    EnsureView(*w);
+    AcDbDatabase* db = CurrentDatabase();
+    if (AcDbEntity* e = arxi::LiveEntity(arxi::EntityAtPixel(db, w->view, w->pointerX, w->pointerY)))
+      text = arxi::ToUtf8(arxi::DescribeEntity(e));
+  }
+  gtk_label_set_text(GTK_LABEL(w->status), text.c_str());
+  return G_SOURCE_REMOVE;
+}
+
+void ScheduleStatus(DrawingWindow& w) {
+  if (w.statusTimer) g_source_remove(w.statusTimer);
+  w.statusTimer = g_timeout_add(120, UpdateStatus, nullptr);
+}
+
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer) {
   DrawingWindow& w = *g_window;
+  ScheduleStatus(w);
   if (w.panning) {
     Pan(w, event->x - w.panX, event->y - w.panY);
     w.panX = event->x;
@@ -289,9 +326,13 @@ GtkWidget* BuildContent(DrawingWindow& w) {
   gtk_widget_set_hexpand(w.entry, TRUE);
   g_signal_connect(w.entry, "activate", G_CALLBACK(OnActivate), nullptr);
   g_signal_connect(w.entry, "key-press-event", G_CALLBACK(OnEntryKey), nullptr);
+  w.status = gtk_label_new("");
+  gtk_label_set_width_chars(GTK_LABEL(w.status), 36);
+  gtk_label_set_xalign(GTK_LABEL(w.status), 0);
   GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_box_pack_start(GTK_BOX(line), w.prompt, FALSE, FALSE, 2);
   gtk_box_pack_start(GTK_BOX(line), w.entry, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(line), w.status, FALSE, FALSE, 6);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), w.area, TRUE, TRUE, 0);
@@ -319,6 +360,16 @@ bool WindowAction(DrawingWindow& w, const std::string& line, bool& answered, std
   answered = false;
   if (std::sscanf(line.c_str(), " window %15s", verb) != 1) return false;
   const std::string v = verb;
+  if (v == "hover" && std::sscanf(line.c_str(), " window hover %lf %lf", &a, &b) == 2) {
+    // The pointer resting there: the status line, said on the command line too.
+    w.pointerIn = true;
+    w.pointerX = a;
+    w.pointerY = b;
+    UpdateStatus(nullptr);
+    const std::string shown = gtk_label_get_text(GTK_LABEL(w.status));
+    arxp::Print(shown.empty() ? std::string("Nothing is under the pointer.\n") : "Under the pointer: " + shown + ".\n");
+    return true;
+  }
   if (v == "click" && std::sscanf(line.c_str(), " window click %lf %lf", &a, &b) == 2) {
     if (Click(w, a, b)) {
       answered = true;
@@ -483,6 +534,7 @@ void CloseDrawingWindow() {
   // Gone before its widgets go, so that nothing still queued for them finds it.
   DrawingWindow* w = g_window;
   g_window = nullptr;
+  if (w->statusTimer) g_source_remove(w->statusTimer);
   gtk_widget_destroy(w->top ? w->top : w->content);
   Pump();
   delete w;
@@ -667,7 +719,7 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
   const cairo_status_t status = cairo_surface_write_to_png(surface, unixPath.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    error = std::string("the file cannot be written (") + cairo_status_to_string(status) + ")";
+    error = "the file " + unixPath + " cannot be written (" + cairo_status_to_string(status) + ")";
     return false;
   }
   windows = static_cast<int>(shots.size());

@@ -708,6 +708,7 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   if ((type == "TEXT" || type == "INSERT" || type == "LWPOLYLINE") && !arxi::IsWorldPlane(normal))
     return false;
   enum { kHead, kEntity, kClass } part = kHead;
+  bool sawArcMarker = false;
   for (const DxfGroup& g : parts.body) {
     if (inBraces(g)) {
       (!markers ? classExtras : part == kHead ? head : part == kEntity ? entityExtras : classExtras).push_back(g);
@@ -723,8 +724,11 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
         part = kClass;
         continue;
       }
-      // An arc's own part follows its circle's.
-      if (part == kClass && type == "ARC" && v == "AcDbArc") continue;
+      // An arc's own part follows its circle's: its first marker is the writer's to write.
+      if (type == "ARC" && !sawArcMarker && v == "AcDbArc" && (part == kClass || !markers)) {
+        sawArcMarker = true;
+        continue;
+      }
     }
     // Read, and kept in place as the file holds them: the writer gives them their new values
     // only when they change.
@@ -799,6 +803,10 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
       es = Acad::eInvalidInput;
     else if (!arxi::IsWorldPlane(normal))
       ArxDb::Data(arc).planeCentre = {true, p10, centre, normal};
+    if (es == Acad::eOk) {
+      ArxDb::Data(arc).angles[0] = {true, arc->startAngle(), r50};
+      ArxDb::Data(arc).angles[1] = {true, arc->endAngle(), r51};
+    }
   } else if (type == "POINT") {
     entity = new AcDbPoint(p10);
   } else if (type == "TEXT") {
@@ -807,6 +815,8 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
     if (t->setPosition(p10) || t->setHeight(r40) || t->setRotation(r50 * 3.14159265358979323846 / 180) ||
         t->setTextString(text.c_str()))
       es = Acad::eInvalidInput;
+    else
+      ArxDb::Data(t).angles[0] = {true, t->rotation(), r50};
     // Modes the database does not know leave the text at its position.
     if (h72 >= AcDb::kTextLeft && h72 <= AcDb::kTextFit && v73 >= AcDb::kTextBase && v73 <= AcDb::kTextTop &&
         (h72 != 0 || v73 != 0)) {
@@ -826,8 +836,11 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
     AcDbBlockReference* ref = new AcDbBlockReference;
     entity = ref;
     ArxDb::BlockName(ref) = std::move(text);
-    if (ref->setPosition(p10) || ref->setRotation(r50 * 3.14159265358979323846 / 180) || ref->setScaleFactors(AcGeScale3d(s41, s42, s43)))
+    if (ref->setPosition(p10) || ref->setRotation(r50 * 3.14159265358979323846 / 180) ||
+        ref->setScaleFactors(AcGeScale3d(s41, s42, s43)))
       es = Acad::eInvalidInput;
+    else
+      ArxDb::Data(ref).angles[0] = {true, ref->rotation(), r50};
   }
   if (es != Acad::eOk || entity->setColorIndex(static_cast<Adesk::UInt16>(color)) != Acad::eOk) {
     delete entity;

@@ -1,5 +1,6 @@
 // Writing a database as an ASCII DXF file: the objects that the database models from their
 // data, everything else as it was read.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -122,12 +123,17 @@ class Writer {
     if (!sawColour && addColour && trueColour >= 0) Int(420, trueColour);
   }
 
-  // An angle of the database (radians) in the file's degrees, to 15 figures: what the file
-  // held, without the rounding of the way through radians.
-  static double Degrees(double radians) {
+  // An angle of the object (radians, slot of ObjectData::angles) in the file's degrees: as the
+  // file held it while the object keeps the radians it was read as, else converted to 15 figures
+  // (a whole or short figure stays one).
+  static double Degrees(const ArxDb::ObjectData& d, int slot, double radians) {
+    const ArxDb::ObjectData::KeptAngle& kept = d.angles[slot];
+    if (kept.kept && kept.radians == radians) return kept.degrees;
+    const double degrees = radians * (180 / 3.14159265358979323846);
     char text[40];
-    std::snprintf(text, sizeof text, "%.15g", radians * 180 / 3.14159265358979323846);
-    return std::strtod(text, nullptr);
+    std::snprintf(text, sizeof text, "%.15g", degrees);
+    const double shown = std::strtod(text, nullptr);
+    return std::isfinite(shown) ? shown : degrees;
   }
 
   // A text's class groups with its alignment (72, 73, 11/21/31) as the text has it now: the
@@ -302,12 +308,16 @@ class Writer {
   void Blocks() {
     Begin("BLOCKS");
     AcDbBlockTable* blocks = ObjectOf<AcDbBlockTable>(d_.blockTable);
+    // A block's entities go with the first of its definitions (a file may hold two of one name).
+    std::vector<AcDbObjectId> written;
     for (const DxfBlockChunk& chunk : d_.blocks) {
       Raw(chunk.body);
       AcDbObjectId id;
       if (blocks && blocks->getAt(chunk.name.c_str(), id) == Acad::eOk && id != d_.modelSpace &&
-          id != d_.paperSpace)
+          id != d_.paperSpace && std::find(written.begin(), written.end(), id) == written.end()) {
+        written.push_back(id);
         EntitiesOf(id);
+      }
       Raw(chunk.end);
     }
     Group(0, "ENDSEC");
@@ -376,15 +386,15 @@ class Writer {
       Real(40, arc->radius());
       if (n != AcGeVector3d::kZAxis) Point(210, n.x, n.y, n.z);
       Group(100, "AcDbArc");
-      Real(50, Degrees(arc->startAngle()));
-      Real(51, Degrees(arc->endAngle()));
+      Real(50, Degrees(d, 0, arc->startAngle()));
+      Real(51, Degrees(d, 1, arc->endAngle()));
     } else if (AcDbPoint* point = AcDbPoint::cast(e)) {
       Point(10, point->position());
     } else if (AcDbText* text = AcDbText::cast(e)) {
       Point(10, text->position());
       Real(40, text->height());
       Text(1, text->textStringConst());
-      if (text->rotation() != 0) Real(50, Degrees(text->rotation()));
+      if (text->rotation() != 0) Real(50, Degrees(d, 0, text->rotation()));
     } else if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
       Int(90, pl->numVerts());
       Int(70, ArxDb::Flags(pl));
@@ -396,7 +406,7 @@ class Writer {
       if (scale.sx != 1) Real(41, scale.sx);
       if (scale.sy != 1) Real(42, scale.sy);
       if (scale.sz != 1) Real(43, scale.sz);
-      if (ref->rotation() != 0) Real(50, Degrees(ref->rotation()));
+      if (ref->rotation() != 0) Real(50, Degrees(d, 0, ref->rotation()));
     }
     if (AcDbText* text = AcDbText::cast(e)) {
       TextModes(text, d.classExtras);

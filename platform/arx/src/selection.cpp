@@ -136,6 +136,33 @@ arxi::ViewFrame PickView(AcDbDatabase* db) {
                              static_cast<int>(kViewHeight), nullptr);
 }
 
+// The nearest shown entity within `reach` of the view point (u, v), or the null id.
+AcDbObjectId NearestInView(AcDbDatabase* db, const arxi::Projection& projection, double u, double v, double reach,
+                           double unitsPerPixel) {
+  AcDbObjectId best;
+  double bestDistance = HUGE_VAL;
+  std::map<std::u16string, bool> shown;
+  for (AcDbObjectId id : ModelSpace(db)) {
+    AcDbEntity* e = LiveEntity(id);
+    if (!e) continue;
+    const std::u16string& layer = ArxDb::Layer(e);
+    auto known = shown.find(layer);
+    if (known == shown.end()) known = shown.emplace(layer, arxi::LookOfLayer(db, layer).shown).first;
+    if (!known->second) continue;
+    const double d = arxi::ViewDistance(e, projection, u, v, unitsPerPixel);
+    if (d <= reach && d <= bestDistance) {
+      best = id;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+short PickBoxPixels() {
+  resbuf pickbox;
+  return acedGetVar(u"PICKBOX", &pickbox) == RTNORM ? pickbox.resval.rint : 3;
+}
+
 // The nearest shown entity within the pick box of where the world point shows, or the null id.
 AcDbObjectId PickAt(AcDbDatabase* db, const AcGePoint3d& p) {
   arxi::ViewFrame view = PickView(db);
@@ -147,28 +174,14 @@ AcDbObjectId PickAt(AcDbDatabase* db, const AcGePoint3d& p) {
                               : std::max((box.maxX - box.minX) / kViewWidth, (box.maxY - box.minY) / kViewHeight);
     if (!(unitsPerPixel > 0)) unitsPerPixel = 1;
   }
-  resbuf pickbox;
-  short pixels = acedGetVar(u"PICKBOX", &pickbox) == RTNORM ? pickbox.resval.rint : 3;
-  const double reach = pixels * unitsPerPixel;
   double u, v;
   view.projection.Apply(p, u, v);
-  AcDbObjectId best;
-  double bestDistance = HUGE_VAL;
-  std::map<std::u16string, bool> shown;
-  for (AcDbObjectId id : ModelSpace(db)) {
-    AcDbEntity* e = LiveEntity(id);
-    if (!e) continue;
-    const std::u16string& layer = ArxDb::Layer(e);
-    auto known = shown.find(layer);
-    if (known == shown.end()) known = shown.emplace(layer, arxi::LookOfLayer(db, layer).shown).first;
-    if (!known->second) continue;
-    const double d = arxi::ViewDistance(e, view.projection, u, v, unitsPerPixel);
-    if (d <= reach && d <= bestDistance) {
-      best = id;
-      bestDistance = d;
-    }
-  }
-  return best;
+  return NearestInView(db, view.projection, u, v, PickBoxPixels() * unitsPerPixel, unitsPerPixel);
+}
+
+// "Picked 2A (LINE on layer PIPES)." after a pick by a point, so that the person sees what was hit.
+void SayPicked(AcDbObjectId id) {
+  if (AcDbEntity* e = LiveEntity(id)) Say(u"Picked " + arxi::DescribeEntity(e) + u".");
 }
 
 // ---- Answers
@@ -234,7 +247,10 @@ AcDbObjectId Resolve(AcDbDatabase* db, const std::u16string& answer) {
   double z = 0;
   if (ParsePoint(answer, p, &z)) {
     AcDbObjectId id = PickAt(db, AcGePoint3d(p.x, p.y, z));
-    if (id.isNull()) Say(u"Nothing found at " + Number(p.x) + u"," + Number(p.y) + u".");
+    if (id.isNull())
+      Say(u"Nothing found at " + Number(p.x) + u"," + Number(p.y) + u".");
+    else
+      SayPicked(id);
     return id;
   }
   Say(u"\"" + answer + u"\" is neither an entity handle nor a point x,y.");
@@ -329,6 +345,19 @@ bool EntityOfName(const ads_name ename, AcDbObjectId& id) {
 
 namespace arxi {
 void ResetSelectionSets() { Sets().sets.clear(); }
+
+std::u16string DescribeEntity(AcDbEntity* e) {
+  std::u16string type = DxfNameOf(e);
+  if (type.empty()) type = Wide(e->isA()->name());
+  return HandleText(e->objectId().handle()) + u" (" + type + u" on layer " + ArxDb::Layer(e) + u")";
+}
+
+AcDbObjectId EntityAtPixel(AcDbDatabase* db, const ViewFrame& view, double px, double py) {
+  if (!db) return AcDbObjectId();
+  double u, v;
+  view.ToWorld(px, py, u, v);
+  return NearestInView(db, view.projection, u, v, PickBoxPixels() * view.unitsPerPixel, view.unitsPerPixel);
+}
 }  // namespace arxi
 
 int acedSSGet(const ACHAR* str, const void* pt1, const void*, const struct resbuf* filter,
@@ -401,7 +430,10 @@ int acedEntSel(const ACHAR* str, ads_name entres, ads_point ptres) {
       ptres[1] = p.y;
       ptres[2] = z;
       AcDbObjectId id = PickAt(db, AcGePoint3d(p.x, p.y, z));
-      if (!id.isNull()) return pick(id, AcGePoint3d(p.x, p.y, z));
+      if (!id.isNull()) {
+        SayPicked(id);
+        return pick(id, AcGePoint3d(p.x, p.y, z));
+      }
       Say(u"Nothing found at " + Number(p.x) + u"," + Number(p.y) + u".");
       return RTERROR;
     }
