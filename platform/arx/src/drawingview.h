@@ -82,6 +82,10 @@ bool DrawTextFigure(cairo_t* cr, const TextFigure& text);
 bool WriteDrawingPng(AcDbDatabase* db, const std::string& unixPath, const ViewFrame& view,
                      const Marks* marks, DrawCounts& counts, std::string& error);
 
+// The dialog action line "screenshot FILE.png" of modal dialogs, from Start to Stop (pictures.cpp).
+void AddPictureActions();
+void RemovePictureActions();
+
 // The file of a picture (pictures.cpp): a Unix or Windows path, a relative one from the folder
 // the application was started in.
 bool PicturePath(const std::u16string& given, std::string& unixPath);

@@ -437,6 +437,17 @@ bool WindowAction(DrawingWindow& w, const std::string& line, bool& answered, std
   return false;
 }
 
+// "window ..." as a modal dialog's action line (a script read through the window takes these
+// lines before the dialog sees them; this is for input that reaches the dialog itself).
+int g_windowActionToken;
+void WindowDialogAction(HWND, const std::string& arguments, void*) {
+  bool answered = false;
+  std::string answer;
+  if (!g_window || !WindowAction(*g_window, "window " + arguments, answered, answer))
+    arxp::Print("\"window " + arguments + "\" is not a window action; use window click, wheel, pan, where, "
+                "hover, extents, screenshot or close.\n");
+}
+
 // A modal dialog of a module: the window that the main window was disabled for.
 HWND ModalDialogOf(HWND main) {
   if (!main || IsWindowEnabled(main)) return NULL;
@@ -510,6 +521,7 @@ bool OpenDrawingWindow(std::string* error) {
   arxi::SetCommandLineMirror([](const std::string& utf8) {
     if (g_window) AppendHistory(*g_window, utf8);
   });
+  win32p::AddDialogAction("window", &WindowDialogAction, &g_windowActionToken);
   // Until the window has its size, the view cannot fit the drawing.
   for (int i = 0; i < 200 && gtk_widget_get_allocated_height(w.area) <= 1; ++i) {
     Pump();
@@ -529,6 +541,7 @@ bool OpenDrawingWindow(std::string* error) {
 
 void CloseDrawingWindow() {
   if (!g_window) return;
+  win32p::RemoveDialogAction("window", &g_windowActionToken);
   arxi::SetCommandLineMirror(nullptr);
   arxi::WindowPickView() = nullptr;
   // Gone before its widgets go, so that nothing still queued for them finds it.

@@ -6,6 +6,7 @@
 
 #include "dbinternal.h"
 #include "drawingview.h"
+#include "win32personality.h"
 
 namespace {
 
@@ -103,7 +104,25 @@ void Changes(AcDbDatabase* db, AcDbDatabase* other, arxi::Marks& marks) {
 
 }  // namespace
 
+// "screenshot FILE.png" read while a modal dialog is open: the windows as SCREENSHOT takes them
+// at "Command: ", which cannot be typed while the dialog waits.
+int g_screenshotToken;
+void ScreenshotAction(HWND, const std::string& arguments, void*) {
+  std::string unixPath, why;
+  int windows = 0;
+  if (arguments.empty() || !arxi::PicturePath(arxi::FromUtf8(arguments), unixPath))
+    arxp::Print("screenshot needs the name of a PNG file.\n");
+  else if (arxi::WriteScreenshot(unixPath, windows, why))
+    arxp::Print("Screenshot of " + std::to_string(windows) + (windows == 1 ? " window" : " windows") +
+                " written to " + arguments + ".\n");
+  else
+    arxp::Print("Cannot take the screenshot " + arguments + ": " + why + ".\n");
+}
+
 namespace arxi {
+
+void AddPictureActions() { win32p::AddDialogAction("screenshot", &ScreenshotAction, &g_screenshotToken); }
+void RemovePictureActions() { win32p::RemoveDialogAction("screenshot", &g_screenshotToken); }
 
 // A Unix or Windows path; a relative one starts at the folder the application was started in,
 // as the files named on cadhost's command line do.

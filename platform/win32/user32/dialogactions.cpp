@@ -293,8 +293,17 @@ void PerformDialogAction(HWND dialog, const std::string& line) {
   } else if (AddedAction added; FindAdded(word, added)) {
     added.handler(dialog, Trimmed(rest), added.context);
   } else {
+    // Every action there is: the dialog's own, then those modules added (browser ..., window ...).
+    std::string more;
+    {
+      std::lock_guard<std::mutex> hold(AddedLock());
+      std::vector<std::string> verbs;
+      for (const AddedAction& a : Added())
+        if (std::find(verbs.begin(), verbs.end(), a.verb) == verbs.end()) verbs.push_back(a.verb);
+      for (const std::string& verb : verbs) more += ", " + verb + " ...";
+    }
     Notice(dialog, "\"" + trimmed + "\" is not a dialog action; use set <control> <text>, press <control>, "
-                   "enter, escape, close, resize <width> <height> or show.");
+                   "enter, escape, close, resize <width> <height>, show" + more + ".");
   }
 }
 
