@@ -44,7 +44,7 @@ PROJECT = """<?xml version="1.0" encoding="windows-1252"?>
 """
 
 # Layers: name, colour index.
-LAYERS = [("0", 7), ("WALLS", 8), ("ROOMS", 250), ("BOILER-ROOM", 30), ("HS1-SUPPLY", 1), ("HS1-RETURN", 5),
+LAYERS = [("0", 7), ("WALLS", 9), ("ROOMS", 8), ("BOILER-ROOM", 30), ("HS1-SUPPLY", 1), ("HS1-RETURN", 5),
           ("HS2-SUPPLY", 40), ("HS2-RETURN", 150), ("PIPE-SIZES", 252)]
 LAYER_OF = {(HS1, "SUPPLY"): "HS1-SUPPLY", (HS1, "RETURN"): "HS1-RETURN",
             (HS2, "SUPPLY"): "HS2-SUPPLY", (HS2, "RETURN"): "HS2-RETURN"}

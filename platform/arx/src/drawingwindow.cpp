@@ -60,6 +60,15 @@ void Pump() {
 
 // ---- The history
 
+// The last line of the history at the bottom of its pane, whole.
+void ScrollHistoryToEnd(DrawingWindow& w) {
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w.history));
+  gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(w.history), gtk_text_buffer_get_mark(b, "end"), 0, TRUE, 0, 1.0);
+  // Once the lines are laid out the pane's range is known: its end shows.
+  GtkAdjustment* range = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(w.history));
+  if (range) gtk_adjustment_set_value(range, gtk_adjustment_get_upper(range) - gtk_adjustment_get_page_size(range));
+}
+
 void AppendHistory(DrawingWindow& w, const std::string& utf8) {
   gchar* valid = g_utf8_make_valid(utf8.c_str(), static_cast<gssize>(utf8.size()));
   w.partial += valid;
@@ -91,11 +100,7 @@ void AppendHistory(DrawingWindow& w, const std::string& utf8) {
     // Once the new lines are laid out, the last one shows.
     g_idle_add(
         [](gpointer) -> gboolean {
-          if (g_window) {
-            GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(g_window->history));
-            gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(g_window->history),
-                                         gtk_text_buffer_get_mark(b, "end"), 0, FALSE, 0, 0);
-          }
+          if (g_window) ScrollHistoryToEnd(*g_window);
           return G_SOURCE_REMOVE;
         },
         nullptr);
@@ -654,6 +659,9 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
     error = "there is no window to take (SCREENSHOT needs --ui gtk; PNGOUT writes the drawing)";
     return false;
   }
+  Pump();
+  // The history's last lines, laid out by now, are what the picture shows of it.
+  ScrollHistoryToEnd(*g_window);
   Pump();
   GtkWidget* only = nullptr;
   if (dialogOnly) {
