@@ -116,5 +116,13 @@ span() { local ax ay bx by; read -r ax ay <<<"$1"; read -r bx by <<<"$2"; echo $
 [ "${at[4]}" = "${at[1]}" ] || fail "ZOOM Previous shows 100,0,0 at ${at[4]}, not ${at[1]} as before"
 expect_in_order "Zoom [Extents/Window/Previous]: P" "No earlier view."
 read -r _ top_row <<<"${at[5]}"
+
+# Without a window manager the main window opens where the program puts it: on a small screen it
+# fits the screen, so that its command line shows.
+printf '%s\n' "SCREENSHOT $work/small.png" QUIT >"$work/run.scr"
+with_display 1366x768x24 within 60 cadhost "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" \
+  "$work/kinds.dxf" </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
+read -r small_w small_h < <("$pixels" "$work/small.png" size)
+[ "$small_w" -lt 1366 ] && [ "$small_h" -lt 700 ] || fail "the main window is $small_w x $small_h on a 1366 x 768 screen"
 [ "$top_row" -lt 540 ] || fail "seen from the front, a point 3000 up shows at row $top_row, in the lower half"
 finish
