@@ -353,12 +353,44 @@ void DrawMarkLabel(cairo_t* cr, AcDbDatabase* db, const arxi::ViewFrame& view, c
   const double pad = size * 0.5;
   const double boxW = width + 2 * pad, boxH = (ascent + descent) * size + 2 * pad;
   const double gap = size;
-  double left = x1 + gap;
-  if (left + boxW > view.width) left = x0 - gap - boxW;
-  if (left < 0) left = std::max(0.0, std::min(view.width - boxW, (x0 + x1) / 2 - boxW / 2));
-  double top = (y0 + y1) / 2 - boxH / 2 - (y1 - y0) / 2 - boxH;
-  if (top < 0) top = (y0 + y1) / 2 + (y1 - y0) / 2 + gap;
-  if (top + boxH > view.height) top = std::max(0.0, view.height - boxH);
+  // Where the label hides the least of the drawing: places around what it names, nearer ones
+  // first, scored by the ink under them where the picture can be read (a PNG being made).
+  cairo_surface_t* target = cairo_get_target(cr);
+  cairo_surface_flush(target);
+  const bool readable = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+                        cairo_image_surface_get_format(target) == CAIRO_FORMAT_RGB24;
+  const unsigned char* pixels = readable ? cairo_image_surface_get_data(target) : nullptr;
+  const int stride = readable ? cairo_image_surface_get_stride(target) : 0;
+  const int surfaceW = readable ? cairo_image_surface_get_width(target) : 0;
+  const int surfaceH = readable ? cairo_image_surface_get_height(target) : 0;
+  const unsigned int paperPixel = pixels ? *reinterpret_cast<const unsigned int*>(pixels) & 0xFFFFFF : 0;
+  auto ink = [&](double l, double t) {
+    if (!pixels) return 0L;
+    long count = 0;
+    for (int y = std::max(0, static_cast<int>(t)); y < std::min(surfaceH, static_cast<int>(t + boxH)); y += 2)
+      for (int x = std::max(0, static_cast<int>(l)); x < std::min(surfaceW, static_cast<int>(l + boxW)); x += 2)
+        if ((*reinterpret_cast<const unsigned int*>(pixels + y * stride + x * 4) & 0xFFFFFF) != paperPixel) ++count;
+    return count;
+  };
+  double left = 0, top = 0;
+  long best = -1;
+  for (double reach : {1.0, 3.0, 6.0, 10.0}) {
+    const double g = gap * reach;
+    const double lefts[3] = {x1 + g, x0 - g - boxW, (x0 + x1) / 2 - boxW / 2};
+    const double tops[3] = {y0 - g - boxH, y1 + g, (y0 + y1) / 2 - boxH / 2};
+    for (double t : tops)
+      for (double l : lefts) {
+        if ((l == lefts[2]) && (t == tops[2])) continue;  // over what it names
+        if (l < 0 || t < 0 || l + boxW > view.width || t + boxH > view.height) continue;
+        const long covered = ink(l, t);
+        if (best < 0 || covered < best) best = covered, left = l, top = t;
+      }
+    if (best == 0) break;
+  }
+  if (best < 0) {
+    left = std::max(0.0, std::min(view.width - boxW, x1 + gap));
+    top = std::max(0.0, std::min(view.height - boxH, y0 - gap - boxH));
+  }
   left = std::floor(left);
   top = std::floor(top);
   cairo_save(cr);
@@ -380,12 +412,12 @@ void DrawMarkLabel(cairo_t* cr, AcDbDatabase* db, const arxi::ViewFrame& view, c
                      &text};
   arxi::DrawTextFigure(cr, f);
   cairo_restore(cr);
-  // What the label covers, leader included.
+  // What the label's box covers (its leader is the mark colour over the drawing, as the marks).
   counts.labelled = true;
-  counts.label[0] = std::floor(std::min({left, cx, lx})) - 2;
-  counts.label[1] = std::floor(std::min({top, cy, ly})) - 2;
-  counts.label[2] = std::ceil(std::max({left + boxW, cx, lx})) + 2;
-  counts.label[3] = std::ceil(std::max({top + boxH, cy, ly})) + 2;
+  counts.label[0] = left - 2;
+  counts.label[1] = top - 2;
+  counts.label[2] = std::ceil(left + boxW) + 2;
+  counts.label[3] = std::ceil(top + boxH) + 2;
 }
 
 }  // namespace
