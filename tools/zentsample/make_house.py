@@ -13,6 +13,8 @@ import math
 import os
 import sys
 
+from make_sample import num, xdata  # the same numbers and extended data as the sample's
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "data", "house")
 
@@ -158,17 +160,23 @@ for x in (4000, 5000, 6500, 8000, 9000):
     main.append(node((x, 3200, GZ), HS1, S))
 for a, b in zip(main, main[1:]):
     pipe(a, b, 20.0 if b.at[0] <= 5000 else 16.0)
-ground_radiators = []
-for x, room in ground_south:
-    tee = next(n for n in main if n.at[0] == x)
-    v, r, out = radiator(HS1, (x, 300, GZ), (x + 800, 300, GZ - 100), 4.5, room, valve_at=(x, 700, GZ))
-    pipe(tee, v, 16.0)
-    ground_radiators.append((r, out))
-for x, room in ground_north:
-    tee = next(n for n in main if n.at[0] == x)
-    v, r, out = radiator(HS1, (x, 7700, GZ), (x + 800, 7700, GZ - 100), 4.5, room, valve_at=(x, 7300, GZ))
-    pipe(tee, v, 16.0)
-    ground_radiators.append((r, out))
+
+
+def floor_radiators(main, z, south, north, length, litres):
+    """A floor's radiators on the south (y 300) and north (y 7700) walls, each on a branch from
+    its tee on the supply main, with its return end `length` further east."""
+    radiators = []
+    for wall_y, valve_y, rooms in ((300, 700, south), (7700, 7300, north)):
+        for x, room in rooms:
+            tee = next(n for n in main if n.at[0] == x)
+            v, r, out = radiator(HS1, (x, wall_y, z), (x + length, wall_y, z - 100), litres, room,
+                                 valve_at=(x, valve_y, z))
+            pipe(tee, v, 16.0)
+            radiators.append((r, out))
+    return radiators
+
+
+ground_radiators = floor_radiators(main, GZ, ground_south, ground_north, 800, 4.5)
 
 # The supply riser and the upper floor's main along y 3200; the bathroom's towel rail to the west.
 riser_top = node((2700, 3200, UZ), HS1, S)
@@ -180,17 +188,7 @@ for x in (4000, 5500, 7000, 8500, 9000):
     umain.append(node((x, 3200, UZ), HS1, S))
 for a, b in zip(umain, umain[1:]):
     pipe(a, b, 16.0)
-upper_radiators = []
-for x, room in upper_south:
-    tee = next(n for n in umain if n.at[0] == x)
-    v, r, out = radiator(HS1, (x, 300, UZ), (x + 600, 300, UZ - 100), 3.5, room, valve_at=(x, 700, UZ))
-    pipe(tee, v, 16.0)
-    upper_radiators.append((r, out))
-for x, room in upper_north:
-    tee = next(n for n in umain if n.at[0] == x)
-    v, r, out = radiator(HS1, (x, 7700, UZ), (x + 600, 7700, UZ - 100), 3.5, room, valve_at=(x, 7300, UZ))
-    pipe(tee, v, 16.0)
-    upper_radiators.append((r, out))
+upper_radiators = floor_radiators(umain, UZ, upper_south, upper_north, 600, 3.5)
 west = node((1200, 3200, UZ), HS1, S)
 pipe(riser_top, west, 16.0)
 v, rail, rail_out = radiator(HS1, (1200, 7700, UZ), (1700, 7700, UZ - 100), 2.0, "Bathroom towel rail",
@@ -286,28 +284,6 @@ PARTS = finish_parts()
 
 
 # ---- DXF writing
-
-def num(v):
-    return repr(float(v))
-
-
-def xdata(data):
-    out = ["1001", "ZENTIVO"]
-    for key in ("TYPE", "SYSTEM", "SIDE", "DIAMETER", "CONTENT", "PACKAGE", "CONNECTIONS"):
-        if key not in data:
-            continue
-        v = data[key]
-        out += ["1000", key]
-        if key == "TYPE":
-            out += ["1070", str(v)]
-        elif key in ("DIAMETER", "CONTENT"):
-            out += ["1040", num(v)]
-        elif key == "CONNECTIONS":
-            out += ["1002", "{"] + sum((["1005", h] for h in v), []) + ["1002", "}"]
-        else:
-            out += ["1000", v]
-    return out
-
 
 def head(kind, h, layer, owner="1F"):
     return ["0", kind, "5", h, "330", owner, "100", "AcDbEntity", "8", layer]

@@ -123,6 +123,21 @@ class Writer {
     if (!sawColour && addColour && trueColour >= 0) Int(420, trueColour);
   }
 
+  // A circle's or arc's centre, radius and normal. The file holds the centre in the entity's own
+  // plane: as read while the entity keeps the centre and normal it was read with, else from the
+  // world centre.
+  void Round(const ArxDb::ObjectData& d, const AcGePoint3d& c, const AcGeVector3d& n, double radius) {
+    const ArxDb::ObjectData::PlanePoint& kept = d.planeCentre;
+    AcGePoint3d own = c;
+    if (kept.kept && kept.world == c && kept.normal == n)
+      own = kept.own;
+    else if (AcGePoint3d converted; !arxi::IsWorldPlane(n) && arxi::WcsToOcs(c, n, converted))
+      own = converted;
+    Point(10, own);
+    Real(40, radius);
+    if (n != AcGeVector3d::kZAxis) Point(210, n.x, n.y, n.z);
+  }
+
   // An angle of the object (radians, slot of ObjectData::angles) in the file's degrees: as the
   // file held it while the object keeps the radians it was read as, else converted to 15 figures
   // (a whole or short figure stays one).
@@ -360,31 +375,9 @@ class Writer {
       Point(10, line->startPoint());
       Point(11, line->endPoint());
     } else if (AcDbCircle* circle = AcDbCircle::cast(e)) {
-      // The file holds the centre in the circle's own plane: as read while the circle keeps the
-      // centre and normal it was read with, else from the world centre.
-      const AcGeVector3d n = circle->normal();
-      const AcGePoint3d c = circle->center();
-      const ArxDb::ObjectData::PlanePoint& kept = d.planeCentre;
-      AcGePoint3d own = c;
-      if (kept.kept && kept.world == c && kept.normal == n)
-        own = kept.own;
-      else if (AcGePoint3d converted; !arxi::IsWorldPlane(n) && arxi::WcsToOcs(c, n, converted))
-        own = converted;
-      Point(10, own);
-      Real(40, circle->radius());
-      if (n != AcGeVector3d::kZAxis) Point(210, n.x, n.y, n.z);
+      Round(d, circle->center(), circle->normal(), circle->radius());
     } else if (AcDbArc* arc = AcDbArc::cast(e)) {
-      const AcGeVector3d n = arc->normal();
-      const AcGePoint3d c = arc->center();
-      const ArxDb::ObjectData::PlanePoint& kept = d.planeCentre;
-      AcGePoint3d own = c;
-      if (kept.kept && kept.world == c && kept.normal == n)
-        own = kept.own;
-      else if (AcGePoint3d converted; !arxi::IsWorldPlane(n) && arxi::WcsToOcs(c, n, converted))
-        own = converted;
-      Point(10, own);
-      Real(40, arc->radius());
-      if (n != AcGeVector3d::kZAxis) Point(210, n.x, n.y, n.z);
+      Round(d, arc->center(), arc->normal(), arc->radius());
       Group(100, "AcDbArc");
       Real(50, Degrees(d, 0, arc->startAngle()));
       Real(51, Degrees(d, 1, arc->endAngle()));
