@@ -294,16 +294,16 @@ void PerformDialogAction(HWND dialog, const std::string& line) {
     added.handler(dialog, Trimmed(rest), added.context);
   } else {
     // Every action there is: the dialog's own, then those modules added (browser ..., window ...).
-    std::string more;
+    std::vector<std::string> all = {"set <control> <text>", "press <control>", "enter", "escape", "close",
+                                    "resize <width> <height>", "show"};
     {
       std::lock_guard<std::mutex> hold(AddedLock());
-      std::vector<std::string> verbs;
       for (const AddedAction& a : Added())
-        if (std::find(verbs.begin(), verbs.end(), a.verb) == verbs.end()) verbs.push_back(a.verb);
-      for (const std::string& verb : verbs) more += ", " + verb + " ...";
+        if (std::find(all.begin(), all.end(), a.verb + " ...") == all.end()) all.push_back(a.verb + " ...");
     }
-    Notice(dialog, "\"" + trimmed + "\" is not a dialog action; use set <control> <text>, press <control>, "
-                   "enter, escape, close, resize <width> <height>, show" + more + ".");
+    std::string list;
+    for (size_t i = 0; i < all.size(); ++i) list += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i];
+    Notice(dialog, "\"" + trimmed + "\" is not a dialog action; use " + list + ".");
   }
 }
 
