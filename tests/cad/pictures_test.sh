@@ -60,14 +60,16 @@ case "$case_name" in
     ;;
   kinds)
     # Every kind the drawing code knows is drawn in its colour (red line, green arc, blue circle,
-    # text in black); the kinds it does not know are counted and said, and the rest is drawn.
+    # texts, multiline too, in black); the kinds it does not know are counted and said, and the
+    # rest is drawn.
     entities 0 LINE 8 0 62 1 10 0 20 0 11 100 21 50 \
       0 HATCH 8 0 10 0 20 0 \
       0 ARC 8 0 62 3 10 50 20 25 40 20 50 0 51 180 \
       0 CIRCLE 8 0 62 5 10 80 20 10 40 5 \
       0 LWPOLYLINE 8 0 62 6 90 3 70 0 10 0 20 50 42 1 10 20 20 50 10 40 20 50 \
       0 SPLINE 8 0 \
-      0 TEXT 8 0 10 10 20 40 40 5 1 Hello
+      0 TEXT 8 0 10 10 20 40 40 5 1 Hello \
+      0 MTEXT 8 0 10 60 20 45 40 4 71 1 1 'Two\Plines'
     plot "$work/kinds.png" "$work/drawing.dxf"
     expect_text "2 entities were not drawn (1 HATCH, 1 SPLINE)."
     for colour in "255 0 0" "0 255 0" "0 0 255" "255 0 255" "0 0 0"; do

@@ -1,4 +1,5 @@
-// Entities of the drawing: lines, circles, arcs, points, light-weight polylines, texts, block
+// Entities of the drawing: lines, circles, arcs, points, light-weight polylines, texts (and
+// multiline texts, read only), block
 // references, and the entities of other types that a drawing file holds, kept as read.
 #pragma once
 
@@ -183,6 +184,39 @@ class ACDB_PORT AcDbText : public AcDbEntity {
   double m_rotation;
   int m_horizontal;
   int m_vertical;
+  std::basic_string<ACHAR> m_text;
+};
+
+// MTEXT, as plain text: its lines without their formatting, where the file places them. Read
+// from the file and written back as it was read.
+class ACDB_PORT AcDbMText : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbMText);
+  AcDbMText();
+  ~AcDbMText() override;
+
+  enum AttachmentPoint {
+    kTopLeft = 1, kTopCenter, kTopRight, kMiddleLeft, kMiddleCenter, kMiddleRight, kBottomLeft,
+    kBottomCenter, kBottomRight
+  };
+  AcGePoint3d location() const;
+  double textHeight() const;
+  // The direction of its lines (the world's x axis turned by the rotation when the file gives
+  // no direction).
+  AcGeVector3d direction() const;
+  AttachmentPoint attachment() const;
+  // The text without its formatting codes, lines separated by '\n'.
+  const ACHAR* text() const;
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  friend struct ArxDb;
+  AcGePoint3d m_location;
+  double m_height;
+  AcGeVector3d m_direction;
+  int m_attachment;
   std::basic_string<ACHAR> m_text;
 };
 

@@ -419,6 +419,29 @@ void AcDbText::copyState(const AcDbObject& from) {
   m_text = t.m_text;
 }
 
+// ---- AcDbMText
+
+ACRX_CONS_DEFINE_MEMBERS(AcDbMText, AcDbEntity, 1)
+
+AcDbMText::AcDbMText() : m_height(0.0), m_direction(AcGeVector3d::kXAxis), m_attachment(kTopLeft) {}
+AcDbMText::~AcDbMText() = default;
+
+AcGePoint3d AcDbMText::location() const { return m_location; }
+double AcDbMText::textHeight() const { return m_height; }
+AcGeVector3d AcDbMText::direction() const { return m_direction; }
+AcDbMText::AttachmentPoint AcDbMText::attachment() const { return static_cast<AttachmentPoint>(m_attachment); }
+const ACHAR* AcDbMText::text() const { return m_text.c_str(); }
+
+void AcDbMText::copyState(const AcDbObject& from) {
+  AcDbEntity::copyState(from);
+  const AcDbMText& t = static_cast<const AcDbMText&>(from);
+  m_location = t.m_location;
+  m_height = t.m_height;
+  m_direction = t.m_direction;
+  m_attachment = t.m_attachment;
+  m_text = t.m_text;
+}
+
 // ---- AcDbBlockReference
 
 ACRX_CONS_DEFINE_MEMBERS(AcDbBlockReference, AcDbEntity, 1)

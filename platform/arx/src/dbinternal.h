@@ -134,6 +134,15 @@ struct ArxDb {
   static std::u16string& Layer(AcDbEntity* entity) { return entity->m_layer; }
   static std::u16string& BlockName(AcDbBlockReference* ref) { return ref->m_blockName; }
   static AcGePoint3d& Origin(AcDbBlockTableRecord* record) { return record->m_origin; }
+  // A multiline text's figures as the reader finds them.
+  static void SetMText(AcDbMText* t, const AcGePoint3d& location, double height, const AcGeVector3d& direction,
+                       int attachment, std::u16string text) {
+    t->m_location = location;
+    t->m_height = height;
+    t->m_direction = direction;
+    t->m_attachment = attachment;
+    t->m_text = std::move(text);
+  }
   static Adesk::Int16& Flags(AcDbPolyline* polyline) { return polyline->m_flags; }
   static void CopyState(AcDbObject* to, const AcDbObject& from) { to->copyState(from); }
   static AcRxClass* RecordClass(const AcDbSymbolTable* table) { return table->recordClass(); }

@@ -191,6 +191,39 @@ void MoveInto(std::vector<T>& from, std::vector<T>& to) {
   to.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
+// The text of an MTEXT without its formatting: \P ends a line, \~ is a blank, \\ \{ \} are
+// those characters, codes with an argument (\fArial|b0;, \H2.5x;, \C1;, \S1^2; ...) and
+// switches (\L, \o, ...) and the braces of groups are dropped.
+std::u16string PlainMText(const std::u16string& raw) {
+  std::u16string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const char16_t c = raw[i];
+    if (c == u'{' || c == u'}') continue;
+    if (c != u'\\' || i + 1 >= raw.size()) {
+      out += c;
+      continue;
+    }
+    const char16_t code = raw[++i];
+    if (code == u'P' || code == u'p') out += u'\n';
+    else if (code == u'~') out += u' ';
+    else if (code == u'\\' || code == u'{' || code == u'}') out += code;
+    else if (code == u'S') {
+      // A stack "1^2;": its two parts side by side.
+      const size_t end = raw.find(u';', i + 1);
+      std::u16string stacked = raw.substr(i + 1, end == std::u16string::npos ? std::u16string::npos : end - i - 1);
+      for (char16_t& s : stacked)
+        if (s == u'^' || s == u'#') s = u'/';
+      out += stacked;
+      i = end == std::u16string::npos ? raw.size() : end;
+    } else if (std::u16string(u"fFHhCcTtQqWwAa").find(code) != std::u16string::npos) {
+      const size_t end = raw.find(u';', i + 1);
+      i = end == std::u16string::npos ? raw.size() : end;
+    }
+    // Switches without an argument (\L \l \O \o \K \k ...) are dropped.
+  }
+  return out;
+}
+
 bool IsEntityCode(int code) {
   switch (code) {
     case 6: case 48: case 60: case 67: case 92: case 160: case 284: case 310: case 347:
@@ -671,6 +704,7 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
                        : type == "ARC"        ? "AcDbCircle"
                        : type == "POINT"      ? "AcDbPoint"
                        : type == "TEXT"       ? "AcDbText"
+                       : type == "MTEXT"      ? "AcDbMText"
                        : type == "LWPOLYLINE" ? "AcDbPolyline"
                        : type == "INSERT"     ? "AcDbBlockReference"
                                               : nullptr;
@@ -679,6 +713,8 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   AcGeVector3d normal(0, 0, 1);
   double r40 = 0, r50 = 0, r38 = 0, r51 = 0, s41 = 1, s42 = 1, s43 = 1;
   long long flags = 0, h72 = 0, v73 = 0, true420 = -1;
+  bool mtextDirection = false;
+  std::u16string mtextLast;
   std::u16string text, layer = u"0";
   long long color = AcDb::kByLayer;
   std::vector<Vertex>& vertices = vertices_;
@@ -705,7 +741,7 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   // A text, block reference or polyline in a plane of its own has its points in that plane's
   // axes, which the database does not model for these types: it is kept as read rather than
   // placed where its figures would be in the world's axes.
-  if ((type == "TEXT" || type == "INSERT" || type == "LWPOLYLINE") && !arxi::IsWorldPlane(normal))
+  if ((type == "TEXT" || type == "MTEXT" || type == "INSERT" || type == "LWPOLYLINE") && !arxi::IsWorldPlane(normal))
     return false;
   enum { kHead, kEntity, kClass } part = kHead;
   bool sawArcMarker = false;
@@ -740,8 +776,25 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
       else if (g.code == 31) p11.z = Real(g);
     }
     if (g.code == 420) true420 = Integer(g) & 0xFFFFFF;
+    // A multiline text keeps all its groups as read; its figures are read beside them.
+    bool mtextKept = false;
+    if (type == "MTEXT") {
+      mtextKept = g.code != 8 && g.code != 62;
+      if (g.code == 10) p10.x = Real(g);
+      else if (g.code == 20) p10.y = Real(g);
+      else if (g.code == 30) p10.z = Real(g);
+      else if (g.code == 11) p11.x = Real(g), mtextDirection = true;
+      else if (g.code == 21) p11.y = Real(g), mtextDirection = true;
+      else if (g.code == 31) p11.z = Real(g), mtextDirection = true;
+      else if (g.code == 40) r40 = Real(g);
+      else if (g.code == 50) r50 = Real(g);
+      else if (g.code == 71) h72 = Integer(g);
+      else if (g.code == 3) text += Decode(g);
+      else if (g.code == 1) mtextLast = Decode(g);
+    }
     bool taken = true;
-    if (g.code == 8) layer = Decode(g);
+    if (mtextKept) taken = false;
+    else if (g.code == 8) layer = Decode(g);
     else if (g.code == 62) color = Integer(g);
     else if (type == "LWPOLYLINE") {
       if (g.code == 90) {}
@@ -807,6 +860,16 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
       ArxDb::Data(arc).angles[0] = {true, arc->startAngle(), r50};
       ArxDb::Data(arc).angles[1] = {true, arc->endAngle(), r51};
     }
+  } else if (type == "MTEXT") {
+    AcGeVector3d direction(std::cos(r50), std::sin(r50), 0);  // group 50 of MTEXT is in radians
+    if (mtextDirection && (p11 - AcGePoint3d::kOrigin).length() > 0 && std::isfinite((p11 - AcGePoint3d::kOrigin).length()))
+      direction = (p11 - AcGePoint3d::kOrigin);
+    const double length = direction.length();
+    if (!(r40 >= 0) || !(length > 0) || !std::isfinite(length)) return false;
+    AcDbMText* t = new AcDbMText;
+    entity = t;
+    ArxDb::SetMText(t, p10, r40, direction * (1 / length), h72 >= 1 && h72 <= 9 ? static_cast<int>(h72) : 1,
+                    PlainMText(text + mtextLast));
   } else if (type == "POINT") {
     entity = new AcDbPoint(p10);
   } else if (type == "TEXT") {

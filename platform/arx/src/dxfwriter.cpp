@@ -362,6 +362,7 @@ class Writer {
     else if (AcDbArc::cast(e)) type = "ARC", marker = "AcDbCircle";
     else if (AcDbPoint::cast(e)) type = "POINT", marker = "AcDbPoint";
     else if (AcDbText::cast(e)) type = "TEXT", marker = "AcDbText";
+    else if (AcDbMText::cast(e)) type = "MTEXT", marker = "AcDbMText";
     else if (AcDbPolyline::cast(e)) type = "LWPOLYLINE", marker = "AcDbPolyline";
     else if (AcDbBlockReference::cast(e)) type = "INSERT", marker = "AcDbBlockReference";
     else return;  // an entity class of a module: not a type of the file

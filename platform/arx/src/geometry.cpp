@@ -141,6 +141,50 @@ class Walker {
     sink_.Text(f);
   }
 
+  // A multiline text: its lines one under the other, 5/3 of its height apart, placed by its
+  // attachment point.
+  void MText(const Placement& at, AcDbMText* t) {
+    const double size = t->textHeight();
+    const std::string all = arxi::ToUtf8(t->text());
+    std::vector<std::string> lines;
+    for (size_t from = 0;;) {
+      const size_t end = all.find('\n', from);
+      lines.push_back(all.substr(from, end == std::string::npos ? std::string::npos : end - from));
+      if (end == std::string::npos) break;
+      from = end + 1;
+    }
+    const AcGeVector3d dir = t->direction();
+    const AcGeVector3d along = dir * size, upward = AcGeVector3d(-dir.y, dir.x, 0) * size;
+    if (all.empty() || !(size > 0)) {
+      double u, v;
+      Project(at, t->location(), u, v);
+      sink_.Dot(u, v);
+      return;
+    }
+    const int attach = t->attachment() - 1;
+    const int row = attach / 3, column = attach % 3;
+    const double spacing = 5.0 / 3.0;
+    const double block = 1 + spacing * (static_cast<double>(lines.size()) - 1);  // in heights
+    const double first = row == 0 ? 1 : row == 1 ? 1 - block / 2 : 1 - block;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].empty()) continue;
+      double descent = 0, ascent = 0;
+      const double width = arxi::TextAdvance(lines[i], descent, ascent);
+      const double left = column == 0 ? 0 : column == 1 ? -width / 2 : -width;
+      const AcGePoint3d origin = t->location() + along * left - upward * (first + spacing * static_cast<double>(i));
+      arxi::TextFigure f;
+      Project(at, origin, f.x, f.y);
+      view_.ApplyVector(at.Vector(along), f.ax, f.ay);
+      view_.ApplyVector(at.Vector(upward), f.bx, f.by);
+      f.left = 0;
+      f.width = width;
+      f.descent = descent;
+      f.ascent = ascent;
+      f.utf8 = &lines[i];
+      sink_.Text(f);
+    }
+  }
+
   void Polyline(const Placement& at, AcDbPolyline* pl) {
     const unsigned n = pl->numVerts();
     const double z = pl->elevation();
@@ -209,6 +253,10 @@ class Walker {
     }
     if (AcDbText* text = AcDbText::cast(e)) {
       Text(at, text);
+      return true;
+    }
+    if (AcDbMText* mtext = AcDbMText::cast(e)) {
+      MText(at, mtext);
       return true;
     }
     if (AcDbBlockReference* ref = AcDbBlockReference::cast(e)) {
@@ -577,6 +625,7 @@ AcGePoint3d MiddleOf(AcDbEntity* e) {
   }
   if (AcDbPoint* point = AcDbPoint::cast(e)) return point->position();
   if (AcDbText* text = AcDbText::cast(e)) return text->position();
+  if (AcDbMText* mtext = AcDbMText::cast(e)) return mtext->location();
   if (AcDbBlockReference* ref = AcDbBlockReference::cast(e)) return ref->position();
   if (AcDbPolyline* pl = AcDbPolyline::cast(e)) return PolylineMiddle(pl);
   return AcGePoint3d(0, 0, 0);

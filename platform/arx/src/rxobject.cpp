@@ -57,6 +57,7 @@ void EnsureRuntimeClasses() {
   AcDbPoint::desc();
   AcDbPolyline::desc();
   AcDbText::desc();
+  AcDbMText::desc();
   AcDbBlockReference::desc();
   AcDbProxyEntity::desc();
   AcDbSymbolTable::desc();

@@ -84,6 +84,7 @@ std::u16string DxfNameOf(AcDbEntity* e) {
   if (AcDbPoint::cast(e)) return u"POINT";
   if (AcDbPolyline::cast(e)) return u"LWPOLYLINE";
   if (AcDbText::cast(e)) return u"TEXT";
+  if (AcDbMText::cast(e)) return u"MTEXT";
   if (AcDbBlockReference::cast(e)) return u"INSERT";
   return u"";
 }

@@ -177,6 +177,9 @@ inline std::string DescribeModelSpace(AcDbDatabase* db) {
     if (AcDbPoint* p = AcDbPoint::cast(e)) s << " " << Describe(p->position());
     if (AcDbText* t = AcDbText::cast(e))
       s << " " << Describe(t->position()) << " h" << t->height() << " " << Utf8(t->textStringConst());
+    if (AcDbMText* t = AcDbMText::cast(e))
+      s << " " << Describe(t->location()) << " h" << t->textHeight() << " a" << t->attachment() << " "
+        << Utf8(t->text());
     if (AcDbBlockReference* r = AcDbBlockReference::cast(e))
     {
       s << " " << Utf8(r->blockName()) << Describe(r->position()) << (r->blockTableRecord().isNull() ? " unresolved" : "");

@@ -159,6 +159,30 @@ TEST(Dxf, EntitiesInAPlaneTheDatabaseDoesNotModelAreKeptAsRead) {
             DescribeModelSpace(db.get()));
 }
 
+// A multiline text is read as plain text where its attachment point places it, and written back
+// with every group as it was.
+TEST(Dxf, MultilineTextsAreReadAsPlainTextAndWrittenBackAsRead) {
+  TempFolder tmp;
+  const std::string groups =
+      "100\nAcDbMText\n10\n1.0\n20\n2.0\n30\n0.0\n40\n2.5\n41\n0.0\n71\n5\n"
+      "3\n{\\fArial|b1;Boiler} room\\P\n1\nDN25\\~pipe \\S1^2; \\\\x\n7\nStandard\n50\n0.5\n";
+  const std::string path = tmp.Write("m.dxf", "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n5\n2A\n100\nAcDbEntity\n8\n0\n" +
+                                                 groups + "0\nENDSEC\n0\nEOF\n");
+  auto db = ReadFile(path);
+  EXPECT_EQ("AcDbMText 2A 0 256 (1,2,0) h2.5 a5 Boiler room\nDN25 pipe 1/2 \\x []\n", DescribeModelSpace(db.get()));
+  const std::string out = tmp.path + "/out.dxf";
+  ASSERT_EQ(Acad::eOk, db->dxfOut(Wide(out).c_str()));
+  std::string written = TempFolder::Read(out), compact;
+  // The writer's groups have their codes right-aligned; compare without the blanks before them.
+  bool lineStart = true;
+  for (char c : written) {
+    if (c == ' ' && lineStart) continue;
+    lineStart = c == '\n';
+    compact += c;
+  }
+  EXPECT_NE(std::string::npos, compact.find(groups)) << written;
+}
+
 // Files that once wrote out differently after a second reading.
 struct StableCase {
   const char* name;
