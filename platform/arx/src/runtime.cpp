@@ -84,6 +84,7 @@ void Stop() {
   arxi::DestroyMainWindow();
   arxi::ResetSelectionSets();
   arxi::ResetSystemVariables();
+  arxi::CurrentViewKind() = arxi::ViewKind::kTop;
   acdbHostApplicationServices()->setWorkingDatabase(NULL);
   delete g_docManager;
   g_docManager = nullptr;

@@ -180,6 +180,28 @@ AcDbObjectId PickAt(AcDbDatabase* db, const AcGePoint3d& p) {
   return NearestInView(db, view.projection, u, v, PickBoxPixels() * unitsPerPixel, unitsPerPixel);
 }
 
+// Where a point picked on a line lies on it, seen in a view other than from above: the point of the
+// line nearest the line of sight through the point (a click there gives a point of the ground
+// plane, which lies below a pipe that runs higher up). From above, and for other entities, the
+// point as given.
+AcGePoint3d OnPickedLine(AcDbDatabase* db, AcDbEntity* e, const AcGePoint3d& p) {
+  AcDbLine* line = e ? AcDbLine::cast(e) : nullptr;
+  const arxi::ViewFrame view = PickView(db);
+  if (!line || view.kind == arxi::ViewKind::kTop) return p;
+  const AcGeVector3d r = view.projection.right, u = view.projection.up;
+  const AcGeVector3d eye(r.y * u.z - r.z * u.y, r.z * u.x - r.x * u.z, r.x * u.y - r.y * u.x);
+  const AcGePoint3d a = line->startPoint();
+  const AcGeVector3d d = line->endPoint() - a, w = a - p;
+  // The line a + t d against the sight line p + s eye: the t of their closest points.
+  const double dd = d.dotProduct(d), de = d.dotProduct(eye), ee = eye.dotProduct(eye);
+  const double dw = d.dotProduct(w), ew = eye.dotProduct(w);
+  const double denominator = dd * ee - de * de;
+  if (!(dd > 0) || !(std::fabs(denominator) > 1e-12 * dd * ee)) return p;
+  double t = (de * ew - ee * dw) / denominator;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  return a + d * t;
+}
+
 // "Picked 2A (LINE on layer PIPES)." after a pick by a point, so that the person sees what was hit.
 void SayPicked(AcDbObjectId id) {
   if (AcDbEntity* e = LiveEntity(id)) Say(u"Picked " + arxi::DescribeEntity(e) + u".");
@@ -433,7 +455,7 @@ int acedEntSel(const ACHAR* str, ads_name entres, ads_point ptres) {
       AcDbObjectId id = PickAt(db, AcGePoint3d(p.x, p.y, z));
       if (!id.isNull()) {
         SayPicked(id);
-        return pick(id, AcGePoint3d(p.x, p.y, z));
+        return pick(id, OnPickedLine(db, LiveEntity(id), AcGePoint3d(p.x, p.y, z)));
       }
       Say(u"Nothing found at " + Number(p.x) + u"," + Number(p.y) + u".");
       return RTERROR;

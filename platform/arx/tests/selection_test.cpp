@@ -336,4 +336,35 @@ TEST_F(Selection, AMemberErasedLaterKeepsItsNameButOpensOnlyAsErased) {
   acedSSFree(ss);
 }
 
+// Picks in the isometric view (VIEW ISO): a point of the ground plane picks what shows over it,
+// and a pick of a line that runs higher up answers with the point of the line there.
+class SelectionInViews : public RuntimeTest {
+ protected:
+  TempFolder tmp_;
+};
+
+TEST_F(SelectionInViews, AnIsometricPickFindsTheRaisedLineWhereItShows) {
+  std::string error;
+  ASSERT_TRUE(arxp::OpenDrawing(tmp_.Write("raised.dxf",
+                                           "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n8\n0\n10\n0\n20\n0\n30\n50\n"
+                                           "11\n100\n21\n0\n31\n50\n0\nENDSEC\n0\nEOF\n"),
+                                &error))
+      << error;
+  ads_name entity;
+  ads_point point;
+  // From above the ground point 0,50 lies 50 units beside the line.
+  arxp::SetTerminal(arxp::ReaderOfLines({"0,50"}), true);
+  EXPECT_EQ(RTERROR, acedEntSel(ACRX_T("Select object: "), entity, point));
+  arxp::SetTerminal(arxp::ReaderOfLines({"ISO"}), true);
+  ASSERT_TRUE(arxp::RunCommand("VIEW"));
+  // Seen from the south-east and above, the ground point 0,50 shows where the line's middle
+  // (50, 0, 50) does.
+  arxp::SetTerminal(arxp::ReaderOfLines({"0,50"}), true);
+  ASSERT_EQ(RTNORM, acedEntSel(ACRX_T("Select object: "), entity, point)) << transcript;
+  EXPECT_NEAR(50, point[0], 1e-6);
+  EXPECT_NEAR(0, point[1], 1e-6);
+  EXPECT_NEAR(50, point[2], 1e-6);
+  EXPECT_NE(std::string::npos, transcript.find("Picked 2A (LINE on layer 0).")) << transcript;
+}
+
 }  // namespace
