@@ -35,7 +35,7 @@ expect_in_order "Vornhale: Select return pipe:105" 'Browser: clicked "Choose".' 
   "Screenshot of 1 window written to $work/dialog.png." "Screenshot of 2 windows written to shots/all.png." \
   "\"bogus action\" is not a dialog action; use set <control> <text>, press <control>, enter, escape, close, resize <width> <height>, show, screenshot ..., window ... or browser ...." \
   "Screenshot of 1 window written to $work/resized.png." \
-  "Warning: Set the pre-charge to 0.8 bar before filling." "User code of the product in the project: VORN2" \
+  "Warning: Set the pre-charge to 0.70 bar before filling." "User code of the product in the project: VORN2" \
   "The product VORN2 (VX-EVN, size 2: EV-N 12, 12 l) is placed and connected" "Drawing saved to"
 grep -q 'Usercode="VORN2"' "$work/sample/sample.epj" || fail "the project lacks the product VORN2"
 [ -s "$work/shots/all.png" ] || fail "the screenshot of all windows was not written where cadhost started"

@@ -58,6 +58,31 @@ void Pump() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
+// Until every shown window is laid out at the size the X server gave it (at most a second): a
+// resize goes to the server and comes back as a configure event, and the new size is laid out on
+// a later frame, so a picture taken at once can show the old size.
+void Settle() {
+  GdkDisplay* display = gdk_display_get_default();
+  const gint64 end = g_get_monotonic_time() + G_USEC_PER_SEC;
+  for (;;) {
+    if (display) gdk_display_sync(display);
+    Pump();
+    bool settled = true;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* item = all; item; item = item->next) {
+      GtkWidget* top = GTK_WIDGET(item->data);
+      GdkWindow* gdk = gtk_widget_get_window(top);
+      if (!gdk || !gtk_widget_get_mapped(top)) continue;
+      if (gdk_window_get_width(gdk) != gtk_widget_get_allocated_width(top) ||
+          gdk_window_get_height(gdk) != gtk_widget_get_allocated_height(top))
+        settled = false;
+    }
+    g_list_free(all);
+    if (settled || g_get_monotonic_time() > end) return;
+    g_usleep(2000);
+  }
+}
+
 // ---- The history
 
 // The last line of the history at the bottom of its pane, whole.
@@ -659,7 +684,7 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
     error = "there is no window to take (SCREENSHOT needs --ui gtk; PNGOUT writes the drawing)";
     return false;
   }
-  Pump();
+  Settle();
   // The history's last lines, laid out by now, are what the picture shows of it.
   ScrollHistoryToEnd(*g_window);
   Pump();
