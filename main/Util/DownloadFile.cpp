@@ -154,9 +154,17 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
     // Out of time ends the transfer as a failed read does.
     if (deadline.Over()) return 0;
     deadline.Bound(transfer.request, INTERNET_OPTION_RECEIVE_TIMEOUT, receiveTimeout);
+    // A read waits until it has all that it asks for, so it asks for no more than has come: the
+    // time limit is then checked as the data arrives, however slowly. Nothing available is the
+    // end, which a read of one byte confirms at once.
+    DWORD available = 0;
+    bool read = InternetQueryDataAvailable(transfer.request, &available, 0, 0) != FALSE;
     DWORD got = 0;
-    const bool read = InternetReadFile(transfer.request, block + have,
-                                       static_cast<DWORD>(BlockWriter::kBlockSize - have), &got) != FALSE;
+    if (read) {
+      const DWORD room = static_cast<DWORD>(BlockWriter::kBlockSize - have);
+      const DWORD ask = available == 0 ? 1 : available < room ? available : room;
+      read = InternetReadFile(transfer.request, block + have, ask, &got) != FALSE;
+    }
     have += read ? got : 0;
     total += read ? got : 0;
     if (sizeLimit != 0 && total > sizeLimit) {

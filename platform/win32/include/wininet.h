@@ -73,9 +73,14 @@ WIN32API HINTERNET WINAPI InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType, LP
 // Sends the request and waits for the response's headers; null on failure (GetLastError tells).
 WIN32API HINTERNET WINAPI InternetOpenUrlA(HINTERNET hInternet, LPCSTR lpszUrl, LPCSTR lpszHeaders,
                                            DWORD dwHeadersLength, DWORD dwFlags, DWORD_PTR dwContext);
-// Reads up to `dwNumberOfBytesToRead` bytes of the body; TRUE with 0 bytes at its end.
+// Reads `dwNumberOfBytesToRead` bytes of the body, waiting for them; fewer only at its end
+// (TRUE with 0 bytes there) or before a failure, which the next read reports.
 WIN32API BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToRead,
                                       LPDWORD lpdwNumberOfBytesRead);
+// How many bytes a read can take at once; when none have arrived, waits for some (no longer than
+// the receive time-out). 0 at the end of the body. `dwFlags` and `dwContext` are reserved (0).
+WIN32API BOOL WINAPI InternetQueryDataAvailable(HINTERNET hFile, LPDWORD lpdwNumberOfBytesAvailable, DWORD dwFlags,
+                                                DWORD_PTR dwContext);
 WIN32API BOOL WINAPI InternetCloseHandle(HINTERNET hInternet);
 WIN32API BOOL WINAPI InternetSetOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength);
 WIN32API BOOL WINAPI InternetQueryOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer,

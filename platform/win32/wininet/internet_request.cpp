@@ -150,6 +150,17 @@ WIN32API BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dw
   return TRUE;
 }
 
+WIN32API BOOL WINAPI InternetQueryDataAvailable(HINTERNET hFile, LPDWORD lpdwNumberOfBytesAvailable, DWORD,
+                                                DWORD_PTR) {
+  auto request = FindReadRequest(hFile);
+  if (!request) return FALSE;
+  if (!lpdwNumberOfBytesAvailable) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  std::lock_guard<std::mutex> lock(request->mutex);
+  DWORD error = request->transfer.Available(lpdwNumberOfBytesAvailable, request->timeouts.receive);
+  if (error != ERROR_SUCCESS) return Fail(error, FALSE);
+  return TRUE;
+}
+
 WIN32API BOOL WINAPI HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer, LPDWORD lpdwBufferLength,
                                     LPDWORD lpdwIndex) {
   auto request = FindInternetHandle<InternetRequest>(hRequest, InternetObject::Kind::Request);

@@ -292,7 +292,8 @@ void Transfer::SetLowWater(int bytes) {
   if (socket_ >= 0 && SetReceiveLowWater(socket_, bytes)) lowWater_ = bytes;
 }
 
-DWORD Transfer::Read(char* buffer, DWORD size, DWORD* read, DWORD receiveTimeout) {
+// What is buffered, or what arrives first when nothing is; *read = 0 at the end.
+DWORD Transfer::ReadSome(char* buffer, size_t size, size_t* read, DWORD receiveTimeout) {
   *read = 0;
   if (cancelled_) return ERROR_INTERNET_OPERATION_CANCELLED;
   if (Buffered() == 0 && !ended_) {
@@ -305,18 +306,50 @@ DWORD Transfer::Read(char* buffer, DWORD size, DWORD* read, DWORD receiveTimeout
     reader_ = nullptr;
     delivered_ = 0;
     if (delivered > 0) {
-      *read = DWORD(delivered);  // what came after them waits in the buffer for the next read
+      *read = delivered;  // what came after them waits in the buffer for the next read
       return ERROR_SUCCESS;
     }
     if (error != ERROR_SUCCESS) return error;
   }
   size_t available = Buffered();
   if (available == 0) return endError_;
-  size_t count = std::min<size_t>(available, size);
+  size_t count = std::min(available, size);
   std::memcpy(buffer, buffer_.get() + head_, count);
   head_ += count;
   if (head_ == tail_) head_ = tail_ = 0;
-  *read = DWORD(count);
+  *read = count;
+  return ERROR_SUCCESS;
+}
+
+// A read fills the caller's buffer, as Windows' does; a caller that must not wait for it asks
+// Available first.
+DWORD Transfer::Read(char* buffer, DWORD size, DWORD* read, DWORD receiveTimeout) {
+  *read = 0;
+  size_t total = 0;
+  while (total < size) {
+    size_t got = 0;
+    const DWORD error = ReadSome(buffer + total, size - total, &got, receiveTimeout);
+    total += got;
+    // What came before a failure is the caller's; the failure stays for its next read.
+    if (error != ERROR_SUCCESS) {
+      if (total == 0) return error;
+      break;
+    }
+    if (got == 0) break;
+  }
+  *read = DWORD(total);
+  return ERROR_SUCCESS;
+}
+
+DWORD Transfer::Available(DWORD* available, DWORD receiveTimeout) {
+  *available = 0;
+  if (cancelled_) return ERROR_INTERNET_OPERATION_CANCELLED;
+  if (Buffered() == 0 && !ended_) {
+    const DWORD error = Drive(Goal::Data, receiveTimeout);
+    if (error != ERROR_SUCCESS && Buffered() == 0) return error;
+  }
+  if (Buffered() == 0) return endError_;
+  *available = DWORD(std::min<size_t>(Buffered(), 0xFFFFFFFF));
   return ERROR_SUCCESS;
 }
 

@@ -1,5 +1,5 @@
 // One HTTP GET over curl, driven from the calling thread: Open() waits for the final response's
-// headers, Read() hands out the body as it arrives. The body passes through a bounded buffer;
+// headers, Read() hands out the body, Available() tells what has arrived. The body passes through a bounded buffer;
 // curl is paused while the buffer is full, so nothing ever holds the whole body.
 #pragma once
 
@@ -46,12 +46,17 @@ class Transfer {
   // ERROR_SUCCESS or the Windows error number.
   DWORD Open(const TransferSetup& setup, DWORD receiveTimeout);
 
-  // Up to `size` bytes of the body into `buffer`; *read = 0 at its end. Waits for bytes only
-  // when none are buffered, and fails with ERROR_INTERNET_TIMEOUT when none arrive within
+  // `size` bytes of the body into `buffer`, fewer only at its end or when it fails; *read = 0 at
+  // its end. A wait for more fails with ERROR_INTERNET_TIMEOUT when nothing arrives within
   // `receiveTimeout`, or when the response brought less than the low-speed limit over that
   // time (counted from its first byte, in the time spent waiting for it, so a slow reader does
-  // not count). Errors stay: every later read gives the same one.
+  // not count). Bytes that came before a failure are handed out first; errors stay: every
+  // later read gives the same one.
   DWORD Read(char* buffer, DWORD size, DWORD* read, DWORD receiveTimeout);
+
+  // How many bytes of the body a read can take without waiting; when none, waits as Read does
+  // until some arrive. 0 at the body's end.
+  DWORD Available(DWORD* available, DWORD receiveTimeout);
 
   // From any thread: ends a waiting or later Open or Read with ERROR_INTERNET_OPERATION_CANCELLED.
   void Cancel();
@@ -72,6 +77,7 @@ class Transfer {
   DWORD StartHop(const std::string& url);
   DWORD FollowRedirect();
   DWORD Drive(Goal goal, DWORD receiveTimeout);
+  DWORD ReadSome(char* buffer, size_t size, size_t* read, DWORD receiveTimeout);
   void End(DWORD error);
   size_t Buffered() const { return tail_ - head_; }
   void Arrived(size_t bytes);

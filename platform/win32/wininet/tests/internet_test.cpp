@@ -252,6 +252,7 @@ TEST_F(Internet, BrokenBodiesFailTheRead) {
     DWORD got = 0;
     char more[16];
     EXPECT_FALSE(InternetReadFile(request, more, sizeof more, &got));  // a failed body stays failed
+    EXPECT_FALSE(InternetQueryDataAvailable(request, &got, 0, 0));
   }
 }
 
@@ -425,7 +426,9 @@ TEST_F(Internet, RedirectsHeadersAndBodiesWithoutLength) {
 // Bytes that came are handed out while the rest is still to come, however large the body: a
 // reader is not kept waiting for more than the server has sent. The server sends the first part,
 // then a small second part while the reader waits, then nothing until it is released again.
-TEST_F(Internet, WhatCameIsReadBeforeTheRestComes) {
+// What has come is available at once and is read without waiting for the rest; a read of more
+// than has come waits until it has it all, across a pause of the server.
+TEST_F(Internet, WhatCameIsAvailableAndAReadWaitsForAllItAsks) {
   const struct {
     const char* name;
     size_t size, first, second;
@@ -442,28 +445,34 @@ TEST_F(Internet, WhatCameIsReadBeforeTheRestComes) {
     ASSERT_NE(request, nullptr) << GetLastError();
     std::string got;
     std::vector<char> buffer(c.size);
-    const auto readUpTo = [&](size_t size) {
-      while (got.size() < size) {
-        DWORD n = 0;
-        ASSERT_TRUE(InternetReadFile(request, buffer.data(), DWORD(buffer.size()), &n)) << GetLastError();
-        ASSERT_NE(n, 0u);
-        got.append(buffer.data(), n);
-      }
-    };
-    readUpTo(c.first);
-    EXPECT_EQ(got.size(), c.first);
+    while (got.size() < c.first) {
+      DWORD available = 0;
+      ASSERT_TRUE(InternetQueryDataAvailable(request, &available, 0, 0)) << GetLastError();
+      ASSERT_NE(available, 0u);
+      ASSERT_LE(got.size() + available, c.first) << "more available than the server sent";
+      DWORD n = 0;
+      ASSERT_TRUE(InternetReadFile(request, buffer.data(), available, &n)) << GetLastError();
+      ASSERT_EQ(n, available);
+      got.append(buffer.data(), n);
+    }
     // Released while the reader is most likely waiting already.
     std::thread release([&paused] {
       Sleep(50);
       paused.Release();
     });
-    readUpTo(c.second);
+    const DWORD across = DWORD(c.second - c.first);
+    DWORD n = 0;
+    EXPECT_TRUE(InternetReadFile(request, buffer.data(), across, &n)) << GetLastError();
     release.join();
-    EXPECT_EQ(got.size(), c.second) << "a read waited for bytes sent after the pause";
+    EXPECT_EQ(n, across) << "a read returned before it had all it asked for";
+    got.append(buffer.data(), n);
     paused.Release();
     ReadResult rest = ReadAll(request, 65536);
     EXPECT_TRUE(rest.ok) << rest.error;
     EXPECT_TRUE(got + rest.body == body);
+    DWORD available = 1;
+    EXPECT_TRUE(InternetQueryDataAvailable(request, &available, 0, 0));  // the end: nothing more
+    EXPECT_EQ(available, 0u);
   }
 }
 
@@ -574,6 +583,10 @@ TEST_F(Internet, HandleMisuse) {
       {"read into no buffer", [&] { return InternetReadFile(request, nullptr, 16, &got) != FALSE; },
        ERROR_INVALID_PARAMETER},
       {"read without a count", [&] { return InternetReadFile(request, buffer, sizeof buffer, nullptr) != FALSE; },
+       ERROR_INVALID_PARAMETER},
+      {"ask a session what is available", [&] { return InternetQueryDataAvailable(session, &got, 0, 0) != FALSE; },
+       ERROR_INTERNET_INCORRECT_HANDLE_TYPE},
+      {"ask without a count", [&] { return InternetQueryDataAvailable(request, nullptr, 0, 0) != FALSE; },
        ERROR_INVALID_PARAMETER},
       {"open with an unknown access type", [&] { return InternetOpenA("x", 2, nullptr, nullptr, 0) != nullptr; },
        ERROR_INVALID_PARAMETER},
