@@ -138,7 +138,8 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
     return -4;
   }
   ULONGLONG announced = 0;
-  if (sizeLimit != 0 && AnnouncedLength(transfer.request, &announced) && announced > sizeLimit) {
+  const bool lengthKnown = AnnouncedLength(transfer.request, &announced);
+  if (sizeLimit != 0 && lengthKnown && announced > sizeLimit) {
     failure = "Can't write to file";
     return -5;
   }
@@ -171,6 +172,9 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
       failure = "Can't write to file";
       return -5;
     }
+    // A connection that closes before the announced length is a failed read, also where the
+    // Internet functions report it as the body's end.
+    if (read && got == 0 && lengthKnown && total < announced) read = false;
     const bool end = !read || got == 0;
     if (end || have == BlockWriter::kBlockSize) {
       writer.Submit(have, end);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "NativePath.h"
+#include "UnderWine.h"
 
 #include "CadRuntimeTest.h"
 #include "Util/FileUtils.h"
@@ -202,11 +203,15 @@ TEST_F(Download, AServerThatStopsSendingEndsAsAFailedRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
+    // Wine 8 reads no receive time-out from Internet Settings, which Windows does, ignores the
+    // one the plug-in sets on the session, and gives the one set on the request to no
+    // connection already open: nothing there ends a wait on a server gone quiet.
+    if (UnderWine() && c.path != std::string("cut/data.bin")) continue;
     printed.clear();
     EXPECT_EQ(c.result, DownloadFile(server->Url(c.path).c_str(), target.c_str()));
     // Half a file is no file: what came of a broken body is removed.
     EXPECT_EQ(c.result == 0, !TargetExists());
-    EXPECT_EQ("", Target());
+    EXPECT_TRUE(Target().empty()) << Target().size() << " bytes left";
     EXPECT_EQ(c.result == 0 ? "" : kPrefix + "Can't open file from internet\n", printed);
   }
 }
@@ -259,6 +264,10 @@ TEST_F(Download, ATransferEndsInBoundedTime) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // The low-speed limit is our personality's guard; Windows' WinINet and Wine's have none.
+    // Wine 8 ignores a receive time-out set on the session (a "fixme"), which Windows applies to
+    // the session's requests, so nothing ends its wait for an answer that never comes.
+    if (UnderWine() && (c.timeLimit == 600 || c.result == -4)) continue;
     SetSetting("ReceiveTimeout", c.receiveTimeout);
     if (!c.lowSpeedLimit) {
       SetSetting("LowSpeedLimit", 0);
@@ -267,8 +276,11 @@ TEST_F(Download, ATransferEndsInBoundedTime) {
     }
     SetSetting("DownloadTimeLimitSeconds", c.timeLimit, kPluginKey);
     printed.clear();
+    const ULONGLONG start = GetTickCount64();
     EXPECT_EQ(c.result, DownloadFile(server->Url(c.path).c_str(), target.c_str()));
-    EXPECT_EQ("", Target());
+    // Ended by its limit, far sooner than the server would have finished.
+    EXPECT_LT(GetTickCount64() - start, 10000u);
+    EXPECT_TRUE(Target().empty()) << Target().size() << " bytes left";
     EXPECT_EQ(c.result == 0 ? "" : kPrefix + "Can't open file from internet\n", printed);
   }
 }
