@@ -67,7 +67,7 @@ __attribute__((visibility("default"))) FILE* _fsopen(const char* path, const cha
 __attribute__((visibility("default"))) char* _strdate(char* buffer);
 __attribute__((visibility("default"))) char* _strtime(char* buffer);
 
-// Strings; letters are those of the ANSI code page (Windows-1252).
+// Strings; as in the "C" locale, only A-Z and a-z have a case (not the ANSI code page's other letters).
 __attribute__((visibility("default"))) int _stricmp(const char* a, const char* b);
 __attribute__((visibility("default"))) int _strnicmp(const char* a, const char* b, size_t count);
 __attribute__((visibility("default"))) char* _strupr(char* s);

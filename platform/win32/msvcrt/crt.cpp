@@ -15,7 +15,6 @@
 #include <mutex>
 #include <string>
 
-#include "codepages.h"
 #include "files.h"
 #include "win32crt.h"
 #include "win32personality.h"
@@ -346,12 +345,21 @@ char* _strtime(char* buffer) {
   return buffer;
 }
 
+namespace {
+
+// The case of a character in the "C" locale, which a program has until it calls setlocale (the
+// personality has no other): only A-Z and a-z have one, whatever the code page.
+int CLocaleLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+int CLocaleUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+}  // namespace
+
 int _strnicmp(const char* a, const char* b, size_t count) {
   if (!count) return 0;
   if (!a || !b) return CrtFail(EINVAL, _NLSCMPERROR);
   for (size_t i = 0; i < count; ++i) {
-    int ca = AnsiCharLower((unsigned char)a[i]);
-    int cb = AnsiCharLower((unsigned char)b[i]);
+    int ca = CLocaleLower((unsigned char)a[i]);
+    int cb = CLocaleLower((unsigned char)b[i]);
     if (ca != cb) return ca - cb;
     if (ca == 0) return 0;
   }
@@ -365,13 +373,13 @@ int _stricmp(const char* a, const char* b) {
 
 char* _strupr(char* s) {
   if (!s) return CrtFail(EINVAL, static_cast<char*>(nullptr));
-  for (char* c = s; *c; ++c) *c = char(AnsiCharUpper((unsigned char)*c));
+  for (char* c = s; *c; ++c) *c = char(CLocaleUpper((unsigned char)*c));
   return s;
 }
 
 char* _strlwr(char* s) {
   if (!s) return CrtFail(EINVAL, static_cast<char*>(nullptr));
-  for (char* c = s; *c; ++c) *c = char(AnsiCharLower((unsigned char)*c));
+  for (char* c = s; *c; ++c) *c = char(CLocaleLower((unsigned char)*c));
   return s;
 }
 

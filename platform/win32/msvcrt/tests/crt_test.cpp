@@ -211,16 +211,19 @@ TEST(CrtTime, DateAndTimeHaveTheWindowsFormats) {
   EXPECT_EQ(_strtime(nullptr), nullptr);
 }
 
-TEST(CrtStrings, CompareIgnoringCaseInWindows1252) {
+// In the "C" locale only A-Z and a-z have a case: the code page's other letters compare as
+// they are.
+TEST(CrtStrings, CompareIgnoringCaseInTheCLocale) {
   struct Case {
     const char* a;
     const char* b;
     int sign;
   } cases[] = {
-      {"abc", "ABC", 0},   {"Gr\xF6\xDF" "e", "GR\xD6\xDF" "E", 0},  {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F", 0},
-      {"a", "b", -1},      {"B", "a", 1},                          {"abc", "ab", 1},
-      {"", "", 0},         {"_", "a", -1},  // '_' sorts before letters, which compare as lower case
-      {"\xF7", "\xD7", 1},  // division and multiplication signs are no letters
+      {"abc", "ABC", 0},   {"CAF\xC9", "caf\xC9", 0},   {"CAF\xC9", "caf\xE9", -1},
+      {"Gr\xF6\xDF" "e", "GR\xD6\xDF" "E", 1},  {"\x9A", "\x8A", 1},
+      {"a", "b", -1},      {"B", "a", 1},              {"abc", "ab", 1},
+      {"", "", 0},         {"_", "A", -1},  // '_' sorts before letters, which compare as lower case
+      {"\xF7", "\xD7", 1},
   };
   auto sign = [](int v) { return (v > 0) - (v < 0); };
   for (const auto& c : cases) EXPECT_EQ(sign(_stricmp(c.a, c.b)), c.sign) << c.a << " / " << c.b;
@@ -232,11 +235,11 @@ TEST(CrtStrings, CompareIgnoringCaseInWindows1252) {
 }
 
 TEST(CrtStrings, UpperAndLowerCaseInPlace) {
-  char text[] = "mixed Gr\xF6\xDF" "e \xE9\x9A\xFF \xB5\xF7 1";
+  char text[] = "mixed Gr\xF6\xDF" "e \xC9\xE9\x9A\xFF \xB5\xF7 1";
   EXPECT_EQ(_strupr(text), text);
-  EXPECT_STREQ(text, "MIXED GR\xD6\xDF" "E \xC9\x8A\x9F \xB5\xF7 1");  // sharp s and micro stay
+  EXPECT_STREQ(text, "MIXED GR\xF6\xDF" "E \xC9\xE9\x9A\xFF \xB5\xF7 1");  // A-Z only, as in the C locale
   EXPECT_EQ(_strlwr(text), text);
-  EXPECT_STREQ(text, "mixed gr\xF6\xDF" "e \xE9\x9A\xFF \xB5\xF7 1");
+  EXPECT_STREQ(text, "mixed gr\xF6\xDF" "e \xC9\xE9\x9A\xFF \xB5\xF7 1");
   EXPECT_EQ(_strupr(nullptr), nullptr);
   EXPECT_EQ(_strlwr(nullptr), nullptr);
 }
