@@ -74,10 +74,8 @@ target_include_directories(win32_conformance_tests PRIVATE ${CMAKE_CURRENT_SOURC
 # Windows, messages and dialogs from templates (in the fixture module, its resources compiled by
 # windres), and the clipboard, under the virtual display, taken in turn.
 set(WINDOW_CONFORMANCE_LEAVE_OUT
-  # Our personality departs from Windows: Windows sends WM_GETMINMAXINFO before WM_NCCREATE to
-  # a window that can be sized, and also offers CF_OEMTEXT and CF_LOCALE for CF_TEXT
-  # (documented under synthesized clipboard formats). Not mended yet.
-  WindowTest.CreationSendsNcCreateThenCreateWithTheParameters
+  # Our personality departs from Windows: Windows also offers CF_OEMTEXT and CF_LOCALE for
+  # CF_TEXT (documented under synthesized clipboard formats). Not mended yet.
   ClipboardTest.TheClipboardOwnsTheDataItIsGiven
   # The test states more than Windows promises: the last-error values of failures Windows
   # documents no error for (a bad format name, a window that is not a child, a bad handle).

@@ -3,6 +3,25 @@
 
 using namespace wintable;
 
+namespace {
+
+// What DefWindowProcA gives for WM_GETMINMAXINFO before the window's procedure has its say;
+// false for a window that its tracking sizes do not bound (no sizing border, not overlapped).
+// Under the table's lock.
+bool DefaultMinMaxInfo(Window* w, MINMAXINFO& info) {
+  if (!w || w->desktop) return false;
+  const bool overlapped = !(w->style & (WS_POPUP | WS_CHILD)) && !w->messageOnly;
+  if (!(w->style & WS_THICKFRAME) && !overlapped) return false;
+  const RECT insets = WindowInsets(w);
+  info.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+  info.ptMaxPosition = POINT{-insets.left, -insets.left};
+  info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  return true;
+}
+
+}  // namespace
+
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName,
                             DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
                             HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
@@ -97,6 +116,27 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     cs.dwExStyle = dwExStyle;
   }
   win32p::CurrentUiBackend().WindowCreated(hwnd);
+
+  // A window that its tracking sizes bound is asked for them first, before WM_NCCREATE, and
+  // starts no larger than the largest, as on Windows.
+  MINMAXINFO limits{};
+  bool bounded;
+  {
+    Lock lock(T().mutex);
+    bounded = DefaultMinMaxInfo(Get(hwnd), limits);
+  }
+  if (bounded) {
+    Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    if (!Alive(hwnd)) return nullptr;
+    cs.cx = std::max(0, std::min<int>(cs.cx, limits.ptMaxTrackSize.x));
+    cs.cy = std::max(0, std::min<int>(cs.cy, limits.ptMaxTrackSize.y));
+    Lock lock(T().mutex);
+    if (Window* w = Get(hwnd)) {
+      w->rect.right = w->rect.left + cs.cx;
+      w->rect.bottom = w->rect.top + cs.cy;
+      w->normalRect = w->rect;
+    }
+  }
 
   if (!Send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     if (Alive(hwnd)) DestroyInternal(hwnd, false);
@@ -225,14 +265,7 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       {
         Lock lock(T().mutex);
         Window* w = Get(hWnd);
-        if (!w || w->desktop || (w->style & (WS_MINIMIZE | WS_MAXIMIZE))) return 0;
-        const bool overlapped = !(w->style & (WS_POPUP | WS_CHILD)) && !w->messageOnly;
-        if (!(w->style & WS_THICKFRAME) && !overlapped) return 0;
-        const RECT insets = WindowInsets(w);
-        info.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
-        info.ptMaxPosition = POINT{-insets.left, -insets.left};
-        info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+        if (!w || (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) || !DefaultMinMaxInfo(w, info)) return 0;
       }
       SendMessageA(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
       pos->cx = std::max<int>(std::min<int>(pos->cx, info.ptMaxTrackSize.x), info.ptMinTrackSize.x);

@@ -134,11 +134,19 @@ TEST_F(WindowTest, CreationErrors) {
 TEST_F(WindowTest, CreationSendsNcCreateThenCreateWithTheParameters) {
   int param = 0;
   HWND hwnd = Create(WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, nullptr, "Sizing", 0, &param);
-  auto logged = Logged({WM_NCCREATE, WM_CREATE});
+  auto logged = Logged({WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE});
+  ASSERT_GE(logged.size(), 3u);
+  // A window that can be sized is asked for its tracking sizes first.
+  EXPECT_EQ(g_log.front(), std::make_pair(hwnd, static_cast<UINT>(WM_GETMINMAXINFO)));
+  logged = Logged({WM_NCCREATE, WM_CREATE});
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0], std::make_pair(hwnd, static_cast<UINT>(WM_NCCREATE)));
   EXPECT_EQ(logged[1], std::make_pair(hwnd, static_cast<UINT>(WM_CREATE)));
-  EXPECT_EQ(g_log.front().second, static_cast<UINT>(WM_NCCREATE));
+  // A popup without a sizing border is not: WM_NCCREATE comes first.
+  g_log.clear();
+  HWND popup = Create(WS_POPUP, 0, 0, 50, 50);
+  ASSERT_FALSE(g_log.empty());
+  EXPECT_EQ(g_log.front(), std::make_pair(popup, static_cast<UINT>(WM_NCCREATE)));
   EXPECT_EQ(GetWindowLongPtrA(hwnd, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&param));
 
   char text[16];
