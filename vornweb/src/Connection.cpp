@@ -1,0 +1,161 @@
+#include "Connection.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vornweb {
+
+namespace {
+
+int MillisecondsUntil(Connection::Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Connection::Clock::now()).count();
+  if (left <= 0) return 0;
+  return left > 60000 ? 60000 : int(left);
+}
+
+}  // namespace
+
+Connection::Connection(int fd, std::string peer, int peerPort, int stopFd, SSL_CTX* tls)
+    : fd_(fd), peer_(std::move(peer)), peerPort_(peerPort), stopFd_(stopFd), readDeadline_(Clock::now()) {
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  if (tls) {
+    ssl_ = SSL_new(tls);
+    if (ssl_) SSL_set_fd(ssl_, fd_);
+  }
+}
+
+Connection::~Connection() {
+  if (ssl_) {
+    SSL_shutdown(ssl_);  // one close-notify, not waited for
+    SSL_free(ssl_);
+  }
+  close(fd_);
+}
+
+bool Connection::Wait(short events, Clock::time_point deadline, bool stoppable) const {
+  for (;;) {
+    pollfd fds[2] = {{fd_, events, 0}, {stopFd_, POLLIN, 0}};
+    const int wait = MillisecondsUntil(deadline);
+    const int n = poll(fds, stoppable ? 2 : 1, wait);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || (stoppable && fds[1].revents)) return false;
+    if (fds[0].revents & (events | POLLHUP | POLLERR)) return true;
+    if (wait == 0) return false;
+  }
+}
+
+bool Connection::Handshake(Clock::time_point deadline) {
+  if (!ssl_) return true;
+  for (;;) {
+    const int r = SSL_accept(ssl_);
+    if (r == 1) return true;
+    const int reason = SSL_get_error(ssl_, r);
+    ERR_clear_error();
+    if (reason == SSL_ERROR_WANT_READ) {
+      if (!Wait(POLLIN, deadline, true)) return false;
+    } else if (reason == SSL_ERROR_WANT_WRITE) {
+      if (!Wait(POLLOUT, deadline, true)) return false;
+    } else {
+      SSL_free(ssl_);  // a failed handshake gets no close-notify
+      ssl_ = nullptr;
+      return false;
+    }
+  }
+}
+
+bool Connection::AwaitRequest(Clock::time_point deadline) {
+  if (ssl_ && SSL_pending(ssl_) > 0) return true;
+  return Wait(POLLIN, deadline, true);
+}
+
+bool Connection::is_readable() const {
+  if (ssl_ && SSL_pending(ssl_) > 0) return true;
+  return Wait(POLLIN, readDeadline_);
+}
+
+bool Connection::is_writable() const { return Wait(POLLOUT, Clock::now() + writeStall_); }
+
+ssize_t Connection::read(char* ptr, size_t size) {
+  if (size > 0x7fffffff) size = 0x7fffffff;
+  for (;;) {
+    if (ssl_) {
+      const int n = SSL_read(ssl_, ptr, int(size));
+      if (n > 0) return n;
+      const int reason = SSL_get_error(ssl_, n);
+      ERR_clear_error();
+      if (reason == SSL_ERROR_ZERO_RETURN) return 0;
+      if (reason == SSL_ERROR_WANT_READ) {
+        if (!Wait(POLLIN, readDeadline_)) return -1;
+      } else if (reason == SSL_ERROR_WANT_WRITE) {
+        if (!Wait(POLLOUT, readDeadline_)) return -1;
+      } else {
+        return -1;
+      }
+      continue;
+    }
+    const ssize_t n = recv(fd_, ptr, size, 0);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    if (!Wait(POLLIN, readDeadline_)) return -1;
+  }
+}
+
+ssize_t Connection::write(const char* ptr, size_t size) {
+  if (size > 0x7fffffff) size = 0x7fffffff;
+  for (;;) {
+    if (ssl_) {
+      const int n = SSL_write(ssl_, ptr, int(size));
+      if (n > 0) return n;
+      const int reason = SSL_get_error(ssl_, n);
+      ERR_clear_error();
+      if (reason == SSL_ERROR_WANT_WRITE) {
+        if (!Wait(POLLOUT, Clock::now() + writeStall_)) return -1;
+      } else if (reason == SSL_ERROR_WANT_READ) {
+        if (!Wait(POLLIN, Clock::now() + writeStall_)) return -1;
+      } else {
+        return -1;
+      }
+      continue;
+    }
+    const ssize_t n = send(fd_, ptr, size, MSG_NOSIGNAL);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    if (!Wait(POLLOUT, Clock::now() + writeStall_)) return -1;
+  }
+}
+
+void Connection::get_remote_ip_and_port(std::string& ip, int& port) const {
+  ip = peer_;
+  port = peerPort_;
+}
+
+void Connection::get_local_ip_and_port(std::string& ip, int& port) const {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  ip.clear();
+  port = 0;
+  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    port = ntohs(in->sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address);
+    inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+    port = ntohs(in6->sin6_port);
+  }
+  ip = text;
+}
+
+}  // namespace vornweb

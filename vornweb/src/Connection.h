@@ -1,0 +1,58 @@
+// One accepted connection as the HTTP library's stream, plain or TLS, with a deadline for what
+// the client sends: a client that trickles its request is cut off when the deadline passes,
+// however steadily it trickles.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <string>
+
+typedef struct ssl_st SSL;
+typedef struct ssl_ctx_st SSL_CTX;
+
+namespace vornweb {
+
+class Connection : public httplib::Stream {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Takes `fd` (non-blocking from here on) and closes it when it goes; `stopFd` becomes readable
+  // when the server stops, which ends the handshake and the wait for a request.
+  Connection(int fd, std::string peer, int peerPort, int stopFd, SSL_CTX* tls);
+  ~Connection() override;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // The TLS handshake, when the connection has TLS, within the deadline.
+  bool Handshake(Clock::time_point deadline);
+  // Waits until a request's first bytes arrive; false at the deadline, the peer's close or stop.
+  bool AwaitRequest(Clock::time_point deadline);
+  // Reads until this time (the request's headers and body).
+  void SetReadDeadline(Clock::time_point deadline) { readDeadline_ = deadline; }
+  // A write that makes no progress this long fails.
+  void SetWriteStall(std::chrono::milliseconds stall) { writeStall_ = stall; }
+
+  bool is_readable() const override;
+  bool is_writable() const override;
+  ssize_t read(char* ptr, size_t size) override;
+  ssize_t write(const char* ptr, size_t size) override;
+  void get_remote_ip_and_port(std::string& ip, int& port) const override;
+  void get_local_ip_and_port(std::string& ip, int& port) const override;
+  int socket() const override { return fd_; }
+
+ private:
+  // Polls for `events` until `deadline`; false on time-out or error, and on stop when
+  // `stoppable` (a request under way is finished when the server stops, within its deadline).
+  bool Wait(short events, Clock::time_point deadline, bool stoppable = false) const;
+
+  int fd_;
+  std::string peer_;
+  int peerPort_;
+  int stopFd_;
+  SSL* ssl_ = nullptr;
+  Clock::time_point readDeadline_;
+  std::chrono::milliseconds writeStall_{10000};
+};
+
+}  // namespace vornweb
