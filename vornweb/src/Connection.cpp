@@ -78,7 +78,9 @@ bool Connection::AwaitRequest(Clock::time_point deadline) {
 
 bool Connection::is_readable() const {
   if (ssl_ && SSL_pending(ssl_) > 0) return true;
-  return Wait(POLLIN, readDeadline_);
+  if (Wait(POLLIN, readDeadline_)) return true;
+  expired_ = true;
+  return false;
 }
 
 bool Connection::is_writable() const { return Wait(POLLOUT, Clock::now() + writeStall_); }
@@ -93,9 +95,9 @@ ssize_t Connection::read(char* ptr, size_t size) {
       ERR_clear_error();
       if (reason == SSL_ERROR_ZERO_RETURN) return 0;
       if (reason == SSL_ERROR_WANT_READ) {
-        if (!Wait(POLLIN, readDeadline_)) return -1;
+        if (!Wait(POLLIN, readDeadline_)) return Expire();
       } else if (reason == SSL_ERROR_WANT_WRITE) {
-        if (!Wait(POLLOUT, readDeadline_)) return -1;
+        if (!Wait(POLLOUT, readDeadline_)) return Expire();
       } else {
         return -1;
       }
@@ -105,11 +107,13 @@ ssize_t Connection::read(char* ptr, size_t size) {
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    if (!Wait(POLLIN, readDeadline_)) return -1;
+    if (!Wait(POLLIN, readDeadline_)) return Expire();
   }
 }
 
 ssize_t Connection::write(const char* ptr, size_t size) {
+  // The library answers a request it could not read whole; one that ran out of time gets none.
+  if (expired_) return -1;
   if (size > 0x7fffffff) size = 0x7fffffff;
   for (;;) {
     if (ssl_) {

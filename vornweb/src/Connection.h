@@ -41,10 +41,18 @@ class Connection : public httplib::Stream {
   void get_local_ip_and_port(std::string& ip, int& port) const override;
   int socket() const override { return fd_; }
 
+  // Whether a read ran past the deadline; the connection is then closed, nothing more sent.
+  bool Expired() const { return expired_; }
+
  private:
   // Polls for `events` until `deadline`; false on time-out or error, and on stop when
   // `stoppable` (a request under way is finished when the server stops, within its deadline).
   bool Wait(short events, Clock::time_point deadline, bool stoppable = false) const;
+
+  ssize_t Expire() {
+    expired_ = true;
+    return -1;
+  }
 
   int fd_;
   std::string peer_;
@@ -52,6 +60,7 @@ class Connection : public httplib::Stream {
   int stopFd_;
   SSL* ssl_ = nullptr;
   Clock::time_point readDeadline_;
+  mutable bool expired_ = false;
   std::chrono::milliseconds writeStall_{10000};
 };
 

@@ -195,7 +195,7 @@ void Listener::ServeConnection(const Accepted& accepted) {
     connection.SetReadDeadline(Clock::now() + requestTime);
     bool closed = false;
     handler_(connection, served + 1 == limits_.keepAliveRequests || stopping_, closed);
-    if (closed) return;
+    if (closed || connection.Expired()) return;
   }
 }
 

@@ -65,7 +65,8 @@ void NotFound(httplib::Response& res) {
 class HttpServer : public httplib::Server {
  public:
   bool Handle(Connection& stream, bool closeConnection, bool& connectionClosed) {
-    return process_request(stream, closeConnection, connectionClosed, [](httplib::Request&) {});
+    return process_request(stream, closeConnection, connectionClosed,
+                           [&stream](httplib::Request& req) { stream.get_remote_ip_and_port(req.remote_addr, req.remote_port); });
   }
 };
 
