@@ -71,9 +71,9 @@ bool Connection::Handshake(Clock::time_point deadline) {
   }
 }
 
-bool Connection::AwaitRequest(Clock::time_point deadline) {
+bool Connection::AwaitRequest(Clock::time_point deadline, bool stoppable) {
   if (ssl_ && SSL_pending(ssl_) > 0) return true;
-  return Wait(POLLIN, deadline, true);
+  return Wait(POLLIN, deadline, stoppable);
 }
 
 bool Connection::is_readable() const {

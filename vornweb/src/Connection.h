@@ -26,8 +26,9 @@ class Connection : public httplib::Stream {
 
   // The TLS handshake, when the connection has TLS, within the deadline.
   bool Handshake(Clock::time_point deadline);
-  // Waits until a request's first bytes arrive; false at the deadline, the peer's close or stop.
-  bool AwaitRequest(Clock::time_point deadline);
+  // Waits until a request's first bytes arrive; false at the deadline or the peer's close, and
+  // at stop when `stoppable`.
+  bool AwaitRequest(Clock::time_point deadline, bool stoppable);
   // Reads until this time (the request's headers and body).
   void SetReadDeadline(Clock::time_point deadline) { readDeadline_ = deadline; }
   // A write that makes no progress this long fails.

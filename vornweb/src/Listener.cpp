@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +18,8 @@ namespace vornweb {
 namespace {
 
 using Clock = Connection::Clock;
+
+constexpr std::chrono::seconds kStopGrace{3};
 
 void NoDelay(int fd) {
   int yes = 1;
@@ -149,8 +152,13 @@ void Listener::Serve() {
   refuser_.join();
 }
 
+Clock::time_point Listener::StopGraceEnd() const {
+  return Clock::time_point(Clock::duration(stoppedAt_.load())) + kStopGrace;
+}
+
 void Listener::Stop() {
   if (stopping_.exchange(true)) return;
+  stoppedAt_ = Clock::now().time_since_epoch().count();
   if (stopPipe_[1] >= 0) {
     const char byte = 0;
     (void)!::write(stopPipe_[1], &byte, 1);
@@ -191,7 +199,12 @@ void Listener::ServeConnection(const Accepted& accepted) {
   for (int served = 0; served < limits_.keepAliveRequests && !stopping_; ++served) {
     // The first request may take the whole deadline; later ones wait at most the idle limit.
     const auto wait = served == 0 ? requestTime : std::chrono::seconds(limits_.idleSeconds);
-    if (!connection.AwaitRequest(Clock::now() + wait)) return;
+    if (!connection.AwaitRequest(Clock::now() + wait, true)) {
+      // Stopped while the connection was idle: a balancer may have sent a request on it already,
+      // or will until its health check sees the server gone, so requests are still answered
+      // (each the connection's last) for a short while.
+      if (!stopping_ || !connection.AwaitRequest(std::min(Clock::now() + wait, StopGraceEnd()), false)) return;
+    }
     connection.SetReadDeadline(Clock::now() + requestTime);
     bool closed = false;
     handler_(connection, served + 1 == limits_.keepAliveRequests || stopping_, closed);

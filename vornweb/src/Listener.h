@@ -1,7 +1,9 @@
 // The listening socket and what it lets in: every connection without Nagle's delay, a bounded
 // number of connections per client address and of threads serving them, a short queue beyond
 // those, and the rest refused at once with 503 and Retry-After. A connection serves up to a
-// number of requests, each of which must arrive whole within its deadline.
+// number of requests, each of which must arrive whole within its deadline. When stopped, it
+// takes no more connections and answers the requests that still come on open ones for a few
+// seconds, so that a balancer moves its clients without losing a request.
 #pragma once
 
 #include <atomic>
@@ -58,6 +60,7 @@ class Listener {
   void Release(const std::string& peer);
   void Refuse(int fd);
   void Refusals();
+  Connection::Clock::time_point StopGraceEnd() const;
 
   const Limits limits_;
   const Handler handler_;
@@ -66,6 +69,7 @@ class Listener {
   int port_ = 0;
   int stopPipe_[2] = {-1, -1};
   std::atomic<bool> stopping_{false};
+  std::atomic<Connection::Clock::rep> stoppedAt_{0};
 
   std::mutex mutex_;
   std::condition_variable ready_;
