@@ -114,6 +114,51 @@ struct EngineSignals {
     }
   }
 
+  // The system's authorities did not vouch for the server's certificate. As the Windows browser
+  // takes the certificate store's roots too, the prefix's authorities are asked; one that issued
+  // the chain for this host, within its dates, makes the certificate good for the host, and the
+  // page is loaded again. Anything else keeps the engine's error page.
+  static gboolean TlsErrors(WebKitWebView* view, gchar* failingUri, GTlsCertificate* certificate,
+                            GTlsCertificateFlags errors, gpointer data) {
+    auto* self = static_cast<BrowserEngine*>(data);
+    if (errors != G_TLS_CERTIFICATE_UNKNOWN_CA || !failingUri || !certificate) return FALSE;
+    GUri* uri = g_uri_parse(failingUri, G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return FALSE;
+    const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+    const int port = g_uri_get_port(uri);
+    g_uri_unref(uri);
+    if (host.empty() || !TrustedByPrefix(certificate, host, port > 0 ? port : 443)) return FALSE;
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate, host.c_str());
+    OpenLater(self, failingUri);
+    return TRUE;
+  }
+
+  static bool TrustedByPrefix(GTlsCertificate* certificate, const std::string& host, int port) {
+    const std::string folder = win32p::PrefixFolder() + "/certificates";
+    GDir* listing = g_dir_open(folder.c_str(), 0, nullptr);
+    if (!listing) return false;
+    GSocketConnectable* identity = g_network_address_new(host.c_str(), guint16(port));
+    bool trusted = false;
+    while (const gchar* name = g_dir_read_name(listing)) {
+      if (!g_str_has_suffix(name, ".pem") && !g_str_has_suffix(name, ".crt") && !g_str_has_suffix(name, ".cer")) continue;
+      gchar* path = g_build_filename(folder.c_str(), name, nullptr);
+      GTlsDatabase* authorities = g_file_test(path, G_FILE_TEST_IS_REGULAR) ? g_tls_file_database_new(path, nullptr) : nullptr;
+      g_free(path);
+      if (!authorities) continue;
+      const GTlsCertificateFlags flags = g_tls_database_verify_chain(
+          authorities, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity, nullptr,
+          G_TLS_DATABASE_VERIFY_NONE, nullptr, nullptr);
+      g_object_unref(authorities);
+      if (flags == 0) {
+        trusted = true;
+        break;
+      }
+    }
+    g_object_unref(identity);
+    g_dir_close(listing);
+    return trusted;
+  }
+
   static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent* event, WebKitHitTestResult*, gpointer data) {
     auto* self = static_cast<BrowserEngine*>(data);
     gdouble x = 0, y = 0;
@@ -140,6 +185,7 @@ BrowserEngine::BrowserEngine(void* container, bool border, EngineEvents events)
   g_signal_connect(n.view, "decide-policy", G_CALLBACK(EngineSignals::DecidePolicy), this);
   g_signal_connect(n.view, "load-changed", G_CALLBACK(EngineSignals::LoadChanged), this);
   g_signal_connect(n.view, "context-menu", G_CALLBACK(EngineSignals::ContextMenu), this);
+  g_signal_connect(n.view, "load-failed-with-tls-errors", G_CALLBACK(EngineSignals::TlsErrors), this);
   n.outer = GTK_WIDGET(n.view);
   if (border) {
     GtkWidget* frame = gtk_frame_new(nullptr);
