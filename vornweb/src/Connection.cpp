@@ -60,9 +60,9 @@ bool Connection::Handshake(Clock::time_point deadline) {
     const int reason = SSL_get_error(ssl_, r);
     ERR_clear_error();
     if (reason == SSL_ERROR_WANT_READ) {
-      if (!Wait(POLLIN, deadline, true)) return false;
+      if (!Wait(POLLIN, deadline)) return false;
     } else if (reason == SSL_ERROR_WANT_WRITE) {
-      if (!Wait(POLLOUT, deadline, true)) return false;
+      if (!Wait(POLLOUT, deadline)) return false;
     } else {
       SSL_free(ssl_);  // a failed handshake gets no close-notify
       ssl_ = nullptr;
@@ -86,6 +86,7 @@ bool Connection::is_readable() const {
 bool Connection::is_writable() const { return Wait(POLLOUT, Clock::now() + writeStall_); }
 
 ssize_t Connection::read(char* ptr, size_t size) {
+  if (!gathered_.empty() && !Flush()) return -1;
   if (size > 0x7fffffff) size = 0x7fffffff;
   for (;;) {
     if (ssl_) {
@@ -111,9 +112,40 @@ ssize_t Connection::read(char* ptr, size_t size) {
   }
 }
 
+namespace {
+constexpr size_t kGatherLimit = 32 * 1024;
+}
+
 ssize_t Connection::write(const char* ptr, size_t size) {
   // The library answers a request it could not read whole; one that ran out of time gets none.
   if (expired_) return -1;
+  if (gathered_.size() + size <= kGatherLimit) {
+    gathered_.append(ptr, size);
+    return ssize_t(size);
+  }
+  if (!Flush()) return -1;
+  if (size <= kGatherLimit) {
+    gathered_.assign(ptr, size);
+    return ssize_t(size);
+  }
+  return Send(ptr, size);
+}
+
+bool Connection::Flush() {
+  size_t sent = 0;
+  while (sent < gathered_.size()) {
+    const ssize_t n = Send(gathered_.data() + sent, gathered_.size() - sent);
+    if (n <= 0) {
+      gathered_.clear();
+      return false;
+    }
+    sent += size_t(n);
+  }
+  gathered_.clear();
+  return true;
+}
+
+ssize_t Connection::Send(const char* ptr, size_t size) {
   if (size > 0x7fffffff) size = 0x7fffffff;
   for (;;) {
     if (ssl_) {

@@ -18,7 +18,7 @@ class Connection : public httplib::Stream {
   using Clock = std::chrono::steady_clock;
 
   // Takes `fd` (non-blocking from here on) and closes it when it goes; `stopFd` becomes readable
-  // when the server stops, which ends the handshake and the wait for a request.
+  // when the server stops, which ends a stoppable wait for a request.
   Connection(int fd, std::string peer, int peerPort, int stopFd, SSL_CTX* tls);
   ~Connection() override;
   Connection(const Connection&) = delete;
@@ -45,11 +45,16 @@ class Connection : public httplib::Stream {
   // Whether a read ran past the deadline; the connection is then closed, nothing more sent.
   bool Expired() const { return expired_; }
 
+  // Sends what the writes of an answer gathered (its head and body go out together, in one
+  // segment when small); false when the connection failed.
+  bool Flush();
+
  private:
   // Polls for `events` until `deadline`; false on time-out or error, and on stop when
   // `stoppable` (a request under way is finished when the server stops, within its deadline).
   bool Wait(short events, Clock::time_point deadline, bool stoppable = false) const;
 
+  ssize_t Send(const char* ptr, size_t size);
   ssize_t Expire() {
     expired_ = true;
     return -1;
@@ -62,6 +67,7 @@ class Connection : public httplib::Stream {
   SSL* ssl_ = nullptr;
   Clock::time_point readDeadline_;
   mutable bool expired_ = false;
+  std::string gathered_;
   std::chrono::milliseconds writeStall_{10000};
 };
 

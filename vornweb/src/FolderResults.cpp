@@ -110,24 +110,22 @@ bool FolderResults::Publish(const std::string& sessionId, const std::string& con
 Lookup FolderResults::Read(const std::string& sessionId, std::string& content) {
   const std::string id = UpperId(sessionId);
   const std::string name = id + ".xml";
-  const int shardFd = OpenFolder(folderFd_, id.substr(0, 2));
-  // A result written before the folder had its sub-folders lies in the folder itself.
-  const int at = shardFd >= 0 ? shardFd : folderFd_;
+  const std::string sharded = id.substr(0, 2) + "/" + name;
   std::time_t modified = 0;
-  FileRead read = ReadRegularFile(at, "", name, kSizeLimit, content, &modified);
-  if (read == FileRead::Missing && shardFd >= 0) read = ReadRegularFile(folderFd_, "", name, kSizeLimit, content, &modified);
-  Lookup found = Lookup::Missing;
-  if (read == FileRead::Ok) {
-    if (Expired(modified)) {
-      content.clear();
-      unlinkat(at, name.c_str(), 0);
-      unlinkat(folderFd_, name.c_str(), 0);
-    } else {
-      found = Lookup::Found;
-    }
+  FileRead read = ReadRegularFile(folderFd_, "", sharded, kSizeLimit, content, &modified);
+  // A result written before the folder had its sub-folders lies in the folder itself.
+  bool flat = false;
+  if (read == FileRead::Missing) {
+    read = ReadRegularFile(folderFd_, "", name, kSizeLimit, content, &modified);
+    flat = true;
   }
-  if (shardFd >= 0) close(shardFd);
-  return found;
+  if (read != FileRead::Ok) return Lookup::Missing;
+  if (Expired(modified)) {
+    content.clear();
+    unlinkat(folderFd_, (flat ? name : sharded).c_str(), 0);
+    return Lookup::Missing;
+  }
+  return Lookup::Found;
 }
 
 void FolderResults::SweepFolder(int folderFd) {

@@ -177,12 +177,8 @@ void Listener::Work() {
     ++idleWorkers_;
     ready_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
     --idleWorkers_;
-    if (stopping_) {
-      // Connections not yet served are closed unanswered.
-      for (const Accepted& a : waiting_) close(a.fd);
-      waiting_.clear();
-      return;
-    }
+    // Connections accepted before the stop are still served: their requests may be on the way.
+    if (waiting_.empty()) return;
     Accepted accepted = std::move(waiting_.front());
     waiting_.pop_front();
     lock.unlock();
@@ -196,7 +192,8 @@ void Listener::ServeConnection(const Accepted& accepted) {
   Connection connection(accepted.fd, accepted.peer, accepted.peerPort, stopPipe_[0], tls_);
   const auto requestTime = std::chrono::seconds(limits_.requestSeconds);
   if (!connection.Handshake(Clock::now() + requestTime)) return;
-  for (int served = 0; served < limits_.keepAliveRequests && !stopping_; ++served) {
+  // At a stop, the next request may be on its way already; the wait below answers it.
+  for (int served = 0; served < limits_.keepAliveRequests; ++served) {
     // The first request may take the whole deadline; later ones wait at most the idle limit.
     const auto wait = served == 0 ? requestTime : std::chrono::seconds(limits_.idleSeconds);
     if (!connection.AwaitRequest(Clock::now() + wait, true)) {
@@ -208,7 +205,7 @@ void Listener::ServeConnection(const Accepted& accepted) {
     connection.SetReadDeadline(Clock::now() + requestTime);
     bool closed = false;
     handler_(connection, served + 1 == limits_.keepAliveRequests || stopping_, closed);
-    if (closed || connection.Expired()) return;
+    if (!connection.Flush() || closed || connection.Expired()) return;
   }
 }
 

@@ -12,8 +12,8 @@ namespace vornweb {
 
 enum class FileRead { Ok, Missing, Refused };
 
-// `name` (a plain name, no slash) in the folder open as `folderFd`, or in `folder` when
-// `folderFd` is -1. `modified` receives the file's time of last change.
+// `name` in the folder open as `folderFd` (a path below it, no link on the way), or a plain name
+// in `folder` when `folderFd` is -1. `modified` receives the file's time of last change.
 FileRead ReadRegularFile(int folderFd, const std::string& folder, const std::string& name, size_t limit,
                          std::string& content, std::time_t* modified = nullptr);
 

@@ -133,8 +133,8 @@ class Cluster : public ::testing::Test {
     }
     // The sample configuration of the README, with the ports of this run and quicker checks.
     std::ofstream(folder / "haproxy.cfg")
-        << "global\n  maxconn 4096\n"
-        << "defaults\n  mode http\n  timeout connect 2s\n  timeout client 10s\n  timeout server 10s\n"
+        << "global\n  maxconn 4096\n  log stderr format raw local0 info\n"
+        << "defaults\n  mode http\n  log global\n  option httplog\n  timeout connect 2s\n  timeout client 10s\n  timeout server 10s\n"
         << "  retries 3\n  option redispatch\n  retry-on conn-failure empty-response response-timeout\n"
         << "frontend configurator\n  bind 127.0.0.1:" << balancerPort << "\n  default_backend vornweb\n"
         << "backend vornweb\n  balance roundrobin\n  option httpchk GET /vh/static/vornweb.css\n"
@@ -235,7 +235,7 @@ TEST_F(Cluster, AServerStoppedUnderLoadLosesNoSession) {
   for (std::thread& c : clients) c.join();
   EXPECT_EQ(0, servers[0]->Stop());
 
-  EXPECT_EQ(0, failed.load());
+  EXPECT_EQ(0, failed.load()) << balancer->Log();
   ASSERT_GT(chosen.size(), 100u);
   std::atomic<size_t> lost{0};
   std::vector<std::thread> checkers;
