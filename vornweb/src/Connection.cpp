@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vornweb {
@@ -119,7 +120,7 @@ constexpr size_t kGatherLimit = 32 * 1024;
 ssize_t Connection::write(const char* ptr, size_t size) {
   // The library answers a request it could not read whole; one that ran out of time gets none.
   if (expired_) return -1;
-  if (gathered_.size() + size <= kGatherLimit) {
+  if (gatherWhole_ || gathered_.size() + size <= kGatherLimit) {
     gathered_.append(ptr, size);
     return ssize_t(size);
   }
@@ -132,17 +133,32 @@ ssize_t Connection::write(const char* ptr, size_t size) {
 }
 
 bool Connection::Flush() {
-  size_t sent = 0;
-  while (sent < gathered_.size()) {
-    const ssize_t n = Send(gathered_.data() + sent, gathered_.size() - sent);
+  while (sentOf_ < gathered_.size()) {
+    const ssize_t n = Send(gathered_.data() + sentOf_, gathered_.size() - sentOf_);
     if (n <= 0) {
       gathered_.clear();
+      sentOf_ = 0;
       return false;
     }
-    sent += size_t(n);
+    sentOf_ += size_t(n);
   }
   gathered_.clear();
+  sentOf_ = 0;
   return true;
+}
+
+Connection::Sent Connection::TrySend() {
+  while (sentOf_ < gathered_.size()) {
+    const size_t left = std::min<size_t>(gathered_.size() - sentOf_, 0x7fffffff);
+    const ssize_t n = send(fd_, gathered_.data() + sentOf_, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Part;
+    if (n <= 0) return Sent::Failed;
+    sentOf_ += size_t(n);
+  }
+  gathered_.clear();
+  sentOf_ = 0;
+  return Sent::All;
 }
 
 ssize_t Connection::Send(const char* ptr, size_t size) {

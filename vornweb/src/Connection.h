@@ -49,6 +49,13 @@ class Connection : public httplib::Stream {
   // segment when small); false when the connection failed.
   bool Flush();
 
+  // For a thread that serves many connections: writes gather the whole answer, never waiting,
+  // and TrySend sends what the connection takes now.
+  enum class Sent { All, Part, Failed };
+  void GatherWhole(bool whole) { gatherWhole_ = whole; }
+  Sent TrySend();
+  bool Pending() const { return sentOf_ < gathered_.size(); }
+
  private:
   // Polls for `events` until `deadline`; false on time-out or error, and on stop when
   // `stoppable` (a request under way is finished when the server stops, within its deadline).
@@ -68,6 +75,8 @@ class Connection : public httplib::Stream {
   Clock::time_point readDeadline_;
   mutable bool expired_ = false;
   std::string gathered_;
+  size_t sentOf_ = 0;  // of gathered_, by TrySend
+  bool gatherWhole_ = false;
   std::chrono::milliseconds writeStall_{10000};
 };
 

@@ -6,12 +6,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace vornweb {
 
@@ -48,12 +50,32 @@ const std::string kBusy = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\
 
 }  // namespace
 
+struct Listener::Client {
+  std::unique_ptr<Connection> stream;
+  std::string peer;
+  int served = 0;
+  bool closing = false;     // its last answer ends it, once sent
+  bool started = false;     // part of a request has come
+  Clock::time_point since;  // of the wait it is in: for a request, for its rest, to send
+};
+
+struct Listener::Loop {
+  int epoll = -1;
+  std::mutex mutex;  // the map: the accepting thread adds, the loop's own thread takes away
+  std::unordered_map<int, std::unique_ptr<Client>> clients;
+  std::thread thread;
+};
+
 Listener::Listener(Limits limits, Handler handler) : limits_(limits), handler_(std::move(handler)) {
   if (pipe2(stopPipe_, O_CLOEXEC) != 0) stopPipe_[0] = stopPipe_[1] = -1;
 }
 
 Listener::~Listener() {
   Stop();
+  for (auto& loop : loops_) {
+    if (loop->thread.joinable()) loop->thread.join();
+    if (loop->epoll >= 0) close(loop->epoll);
+  }
   if (refuser_.joinable()) refuser_.join();
   for (std::thread& worker : workers_)
     if (worker.joinable()) worker.join();
@@ -98,6 +120,16 @@ bool Listener::Bind(const std::string& host, int port) {
 
 void Listener::Serve() {
   refuser_ = std::thread([this] { Refusals(); });
+  if (!tls_) {
+    const unsigned cores = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    for (unsigned i = 0; i < cores; ++i) {
+      auto loop = std::make_unique<Loop>();
+      loop->epoll = epoll_create1(EPOLL_CLOEXEC);
+      if (loop->epoll < 0) break;
+      loops_.push_back(std::move(loop));
+    }
+    for (auto& loop : loops_) loop->thread = std::thread([this, l = loop.get()] { RunLoop(*l); });
+  }
   while (!stopping_) {
     pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
@@ -112,33 +144,16 @@ void Listener::Serve() {
       continue;
     }
     NoDelay(fd);
-    Accepted accepted{fd, "", 0};
-    accepted.peer = AddressText(address, accepted.peerPort);
-
-    std::unique_lock<std::mutex> lock(mutex_);
-    int& fromPeer = perClient_[accepted.peer];
-    const bool overClient = limits_.perClient > 0 && fromPeer >= limits_.perClient;
-    const bool overQueue = waiting_.size() >= idleWorkers_ + size_t(limits_.queued) &&
-                           workers_.size() >= size_t(limits_.threads);
-    if (overClient || overQueue) {
-      if (fromPeer == 0) perClient_.erase(accepted.peer);
-      lock.unlock();
-      Refuse(fd);
-      continue;
-    }
-    ++fromPeer;
-    waiting_.push_back(std::move(accepted));
-    if (waiting_.size() > idleWorkers_ && workers_.size() < size_t(limits_.threads)) {
-      workers_.emplace_back([this] { Work(); });
-    } else {
-      ready_.notify_one();
-    }
+    int peerPort = 0;
+    std::string peer = AddressText(address, peerPort);
+    Admit(fd, std::move(peer), peerPort);
   }
   Stop();
   // Closed before the requests under way are finished, so new connections are refused at once
   // (a balancer sends them elsewhere) rather than left in the backlog.
   close(listenFd_);
   listenFd_ = -1;
+  for (auto& loop : loops_) loop->thread.join();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ready_.notify_all();
@@ -150,6 +165,200 @@ void Listener::Serve() {
     refusedReady_.notify_all();
   }
   refuser_.join();
+}
+
+void Listener::Admit(int fd, std::string peer, int peerPort) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int& fromPeer = perClient_[peer];
+    const bool overClient = limits_.perClient > 0 && fromPeer >= limits_.perClient;
+    const bool overAll = open_ >= limits_.connections ||
+                         (loops_.empty() && waiting_.size() >= idleWorkers_ + size_t(limits_.queued) &&
+                          workers_.size() >= size_t(limits_.threads));
+    if (overClient || overAll) {
+      if (fromPeer == 0) perClient_.erase(peer);
+      Refuse(fd);
+      return;
+    }
+    ++fromPeer;
+    ++open_;
+  }
+  auto client = std::make_unique<Client>();
+  client->stream = std::make_unique<Connection>(fd, peer, peerPort, stopPipe_[0], tls_);
+  client->peer = std::move(peer);
+  client->since = Clock::now();
+  if (loops_.empty()) return HandToThread(std::move(client));
+  Loop& loop = *loops_[nextLoop_++ % loops_.size()];
+  std::lock_guard<std::mutex> lock(loop.mutex);
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+  event.data.fd = fd;
+  if (epoll_ctl(loop.epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+    const std::string gone = client->peer;
+    client.reset();
+    Release(gone);
+    return;
+  }
+  loop.clients.emplace(fd, std::move(client));
+}
+
+void Listener::HandToThread(std::unique_ptr<Client> client) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (waiting_.size() >= idleWorkers_ + size_t(limits_.queued) && workers_.size() >= size_t(limits_.threads)) {
+    const std::string peer = client->peer;
+    client.reset();
+    --open_;
+    auto it = perClient_.find(peer);
+    if (it != perClient_.end() && --it->second <= 0) perClient_.erase(it);
+    return;
+  }
+  waiting_.push_back(std::move(client));
+  if (waiting_.size() > idleWorkers_ && workers_.size() < size_t(limits_.threads)) {
+    workers_.emplace_back([this] { Work(); });
+  } else {
+    ready_.notify_one();
+  }
+}
+
+// Whether the peeked bytes hold a whole request the library can read without waiting; 1 yes,
+// 0 not yet, -1 one for a thread of its own (larger than the peek, a chunked body, or a body
+// that waits for "100 Continue").
+int WholeRequest(const char* data, size_t size, size_t capacity) {
+  const std::string_view text(data, size);
+  const size_t end = text.find("\r\n\r\n");
+  if (end == std::string_view::npos) return size >= capacity ? -1 : 0;
+  size_t length = 0;
+  size_t at = text.find("\r\n");
+  while (at < end) {
+    const size_t next = text.find("\r\n", at + 2);
+    const std::string_view line = text.substr(at + 2, next - at - 2);
+    const size_t colon = line.find(':');
+    if (colon != std::string_view::npos) {
+      std::string name(line.substr(0, colon));
+      for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+      std::string_view value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      if (name == "transfer-encoding" || name == "expect") return -1;
+      if (name == "content-length") {
+        length = 0;
+        for (char c : value) {
+          if (c < '0' || c > '9') break;
+          length = length * 10 + size_t(c - '0');
+          if (length > capacity) return -1;
+        }
+      }
+    }
+    at = next;
+  }
+  const size_t whole = end + 4 + length;
+  if (whole > capacity) return -1;
+  return whole <= size ? 1 : 0;
+}
+
+constexpr size_t kPeekSize = 96 * 1024;  // the largest request body (64 KiB) with its head
+
+void Listener::RunLoop(Loop& loop) {
+  std::vector<char> peek(kPeekSize);
+  epoll_event events[64];
+  auto lastSweep = Clock::now();
+  for (;;) {
+    const int n = epoll_wait(loop.epoll, events, 64, 100);
+    const auto now = Clock::now();
+    const bool graceOver = stopping_ && now >= StopGraceEnd();
+    for (int i = 0; i < n && !graceOver; ++i) {
+      Client* client = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(loop.mutex);
+        auto it = loop.clients.find(events[i].data.fd);
+        if (it != loop.clients.end()) client = it->second.get();
+      }
+      if (!client) continue;
+      const Next next = Drive(*client, peek, (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
+      if (next == Next::Keep) continue;
+      const int fd = events[i].data.fd;
+      epoll_ctl(loop.epoll, EPOLL_CTL_DEL, fd, nullptr);
+      std::unique_ptr<Client> taken;
+      {
+        std::lock_guard<std::mutex> lock(loop.mutex);
+        auto it = loop.clients.find(fd);
+        taken = std::move(it->second);
+        loop.clients.erase(it);
+      }
+      if (next == Next::HandOff) {
+        HandToThread(std::move(taken));
+      } else {
+        const std::string peer = taken->peer;
+        taken.reset();
+        Release(peer);
+      }
+    }
+    if (graceOver || now - lastSweep >= std::chrono::milliseconds(100)) {
+      lastSweep = now;
+      std::vector<std::unique_ptr<Client>> ended;
+      {
+        std::lock_guard<std::mutex> lock(loop.mutex);
+        for (auto it = loop.clients.begin(); it != loop.clients.end();) {
+          if (graceOver || TimedOut(*it->second, now)) {
+            epoll_ctl(loop.epoll, EPOLL_CTL_DEL, it->first, nullptr);
+            ended.push_back(std::move(it->second));
+            it = loop.clients.erase(it);
+          } else {
+            ++it;
+          }
+        }
+      }
+      for (auto& client : ended) {
+        const std::string peer = client->peer;
+        client.reset();
+        Release(peer);
+      }
+      std::lock_guard<std::mutex> lock(loop.mutex);
+      if (stopping_ && (graceOver || loop.clients.empty())) return;
+    }
+  }
+}
+
+bool Listener::TimedOut(const Client& client, Clock::time_point now) const {
+  const auto requestTime = std::chrono::seconds(limits_.requestSeconds);
+  if (client.stream->Pending()) return now - client.since > std::chrono::seconds(10);
+  if (client.started || client.served == 0) return now - client.since > requestTime;
+  return now - client.since > std::chrono::seconds(limits_.idleSeconds);
+}
+
+Listener::Next Listener::Drive(Client& client, std::vector<char>& peek, bool peerDone) {
+  Connection& stream = *client.stream;
+  for (;;) {
+    if (stream.Pending()) {
+      const Connection::Sent sent = stream.TrySend();
+      if (sent == Connection::Sent::Failed) return Next::Close;
+      if (sent == Connection::Sent::Part) return Next::Keep;
+      if (client.closing) return Next::Close;
+      client.since = Clock::now();
+    }
+    const ssize_t n = recv(stream.socket(), peek.data(), peek.size(), MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) return Next::Close;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Next::Keep : Next::Close;
+    const int whole = WholeRequest(peek.data(), size_t(n), peek.size());
+    if (whole < 0) return Next::HandOff;
+    if (whole == 0) {
+      if (peerDone) return Next::Close;  // the rest will never come
+      // The rest comes later; the sweep holds it to the request's deadline.
+      if (!client.started) client.since = Clock::now();
+      client.started = true;
+      return Next::Keep;
+    }
+    stream.SetReadDeadline(Clock::now() + std::chrono::seconds(limits_.requestSeconds));
+    stream.GatherWhole(true);
+    bool closed = false;
+    ++client.served;
+    handler_(stream, client.served >= limits_.keepAliveRequests || stopping_, closed);
+    stream.GatherWhole(false);
+    client.started = false;
+    client.since = Clock::now();
+    if (stream.Expired()) return Next::Close;
+    client.closing = closed;
+    if (!stream.Pending() && closed) return Next::Close;
+  }
 }
 
 Clock::time_point Listener::StopGraceEnd() const {
@@ -179,32 +388,40 @@ void Listener::Work() {
     --idleWorkers_;
     // Connections accepted before the stop are still served: their requests may be on the way.
     if (waiting_.empty()) return;
-    Accepted accepted = std::move(waiting_.front());
+    std::unique_ptr<Client> client = std::move(waiting_.front());
     waiting_.pop_front();
     lock.unlock();
-    ServeConnection(accepted);
-    Release(accepted.peer);
+    ServeConnection(*client);
+    const std::string peer = client->peer;
+    client.reset();
+    Release(peer);
     lock.lock();
   }
 }
 
-void Listener::ServeConnection(const Accepted& accepted) {
-  Connection connection(accepted.fd, accepted.peer, accepted.peerPort, stopPipe_[0], tls_);
+void Listener::ServeConnection(Client& client) {
+  Connection& connection = *client.stream;
   const auto requestTime = std::chrono::seconds(limits_.requestSeconds);
   if (!connection.Handshake(Clock::now() + requestTime)) return;
+  // What an event thread could not send at once.
+  if (!connection.Flush() || client.closing) return;
   // At a stop, the next request may be on its way already; the wait below answers it.
-  for (int served = 0; served < limits_.keepAliveRequests; ++served) {
-    // The first request may take the whole deadline; later ones wait at most the idle limit.
-    const auto wait = served == 0 ? requestTime : std::chrono::seconds(limits_.idleSeconds);
-    if (!connection.AwaitRequest(Clock::now() + wait, true)) {
+  for (int& served = client.served; served < limits_.keepAliveRequests;) {
+    // A first request, or one begun, may take the whole deadline; a next one waits at most the
+    // idle limit.
+    const auto wait = served == 0 || client.started ? requestTime : std::chrono::seconds(limits_.idleSeconds);
+    const auto from = client.started ? client.since : Clock::now();
+    client.started = false;
+    if (!connection.AwaitRequest(from + wait, true)) {
       // Stopped while the connection was idle: a balancer may have sent a request on it already,
       // or will until its health check sees the server gone, so requests are still answered
       // (each the connection's last) for a short while.
-      if (!stopping_ || !connection.AwaitRequest(std::min(Clock::now() + wait, StopGraceEnd()), false)) return;
+      if (!stopping_ || !connection.AwaitRequest(std::min(from + wait, StopGraceEnd()), false)) return;
     }
-    connection.SetReadDeadline(Clock::now() + requestTime);
+    connection.SetReadDeadline(from + requestTime);
     bool closed = false;
-    handler_(connection, served + 1 == limits_.keepAliveRequests || stopping_, closed);
+    ++served;
+    handler_(connection, served >= limits_.keepAliveRequests || stopping_, closed);
     if (!connection.Flush() || closed || connection.Expired()) return;
   }
 }
@@ -212,6 +429,7 @@ void Listener::ServeConnection(const Accepted& accepted) {
 void Listener::Release(const std::string& peer) {
   // Called with mutex_ not held.
   std::lock_guard<std::mutex> lock(mutex_);
+  --open_;
   auto it = perClient_.find(peer);
   if (it != perClient_.end() && --it->second <= 0) perClient_.erase(it);
 }

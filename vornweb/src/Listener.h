@@ -1,7 +1,10 @@
 // The listening socket and what it lets in: every connection without Nagle's delay, a bounded
-// number of connections per client address and of threads serving them, a short queue beyond
-// those, and the rest refused at once with 503 and Retry-After. A connection serves up to a
-// number of requests, each of which must arrive whole within its deadline. When stopped, it
+// number of connections per client address and in all, and the rest refused at once with 503
+// and Retry-After. Plain connections wait in a few event threads, each serving the requests of
+// its connections as they arrive whole, so an idle or trickling client holds no thread; a
+// request must arrive whole within its deadline, a kept-alive connection is closed after its
+// idle limit. TLS connections, and requests too large or too odd to be seen whole, are served by
+// a bounded number of threads of their own, with the same deadlines. When stopped, the server
 // takes no more connections and answers the requests that still come on open ones for a few
 // seconds, so that a balancer moves its clients without losing a request.
 #pragma once
@@ -12,9 +15,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "Connection.h"
@@ -22,8 +27,9 @@
 namespace vornweb {
 
 struct Limits {
-  int threads = 512;            // connections served at once
-  int queued = 1024;            // accepted connections waiting for a thread; more are refused
+  int threads = 512;            // connections served by threads of their own at once
+  int queued = 1024;            // waiting for such a thread; more are refused
+  int connections = 8192;       // open connections in all; more are refused
   int perClient = 64;           // connections at once from one address; 0: no bound
   int requestSeconds = 10;      // a request's headers and body arrive within this
   int idleSeconds = 5;          // a kept-alive connection waits this long for the next request
@@ -49,14 +55,19 @@ class Listener {
   void Stop();
 
  private:
-  struct Accepted {
-    int fd;
-    std::string peer;
-    int peerPort;
-  };
+  struct Client;
+  struct Loop;
+  enum class Next { Keep, Close, HandOff };
 
+  void Admit(int fd, std::string peer, int peerPort);
+  void HandToThread(std::unique_ptr<Client> client);
   void Work();
-  void ServeConnection(const Accepted& accepted);
+  void ServeConnection(Client& client);
+  void RunLoop(Loop& loop);
+  // Sends what waits to be sent and serves the requests that have come whole; `peerDone` when
+  // the peer has closed its side.
+  Next Drive(Client& client, std::vector<char>& peek, bool peerDone);
+  bool TimedOut(const Client& client, Connection::Clock::time_point now) const;
   void Release(const std::string& peer);
   void Refuse(int fd);
   void Refusals();
@@ -70,10 +81,14 @@ class Listener {
   int stopPipe_[2] = {-1, -1};
   std::atomic<bool> stopping_{false};
   std::atomic<Connection::Clock::rep> stoppedAt_{0};
+  std::atomic<int> open_{0};
+
+  std::vector<std::unique_ptr<Loop>> loops_;
+  size_t nextLoop_ = 0;
 
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<Accepted> waiting_;
+  std::deque<std::unique_ptr<Client>> waiting_;
   std::vector<std::thread> workers_;
   size_t idleWorkers_ = 0;
   std::map<std::string, int> perClient_;
