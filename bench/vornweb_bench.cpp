@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPort.h"
 #include "VornwebProcess.h"
 
 namespace {
@@ -116,35 +117,12 @@ Figures Wrk(const std::string& url, int connections, int seconds, const std::str
   return f;
 }
 
-bool Accepts(int port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(uint16_t(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(s);
-  return ok;
-}
-
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  close(s);
-  return ntohs(address.sin_port);
-}
-
 // nginx serving `root` on a free loopback port, as a web server would be set up for static
 // files: its workers, sendfile, no access log; the same keep-alive count as vornweb.
 class Nginx {
  public:
   explicit Nginx(const fs::path& folder) : folder_(folder) {
-    port_ = FreePort();
+    port_ = FreeLoopbackPort();
     std::ofstream(folder / "nginx.conf")
         << "daemon off;\nworker_processes auto;\npid " << (folder / "nginx.pid").string() << ";\n"
         << "error_log " << (folder / "nginx-error.log").string() << ";\n"
@@ -163,14 +141,14 @@ class Nginx {
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, NGINX_PATH, nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    for (int i = 0; pid_ > 0 && i < 200 && !Accepts(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; pid_ > 0 && i < 200 && !LoopbackAccepts(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   ~Nginx() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
-  int Port() const { return Accepts(port_) ? port_ : 0; }
+  int Port() const { return LoopbackAccepts(port_) ? port_ : 0; }
 
  private:
   fs::path folder_;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace vornweb {
 
@@ -73,12 +74,12 @@ bool Connection::Handshake(Clock::time_point deadline) {
 }
 
 bool Connection::AwaitRequest(Clock::time_point deadline, bool stoppable) {
-  if (ssl_ && SSL_pending(ssl_) > 0) return true;
+  if (receivedAt_ < received_.size() || (ssl_ && SSL_pending(ssl_) > 0)) return true;
   return Wait(POLLIN, deadline, stoppable);
 }
 
 bool Connection::is_readable() const {
-  if (ssl_ && SSL_pending(ssl_) > 0) return true;
+  if (receivedAt_ < received_.size() || (ssl_ && SSL_pending(ssl_) > 0)) return true;
   if (Wait(POLLIN, readDeadline_)) return true;
   expired_ = true;
   return false;
@@ -86,13 +87,36 @@ bool Connection::is_readable() const {
 
 bool Connection::is_writable() const { return Wait(POLLOUT, Clock::now() + writeStall_); }
 
-ssize_t Connection::read(char* ptr, size_t size) {
-  if (!gathered_.empty() && !Flush()) return -1;
-  if (size > 0x7fffffff) size = 0x7fffffff;
+namespace {
+// Where bytes are received before they are kept: a connection keeps only what it was sent.
+thread_local char scratch[96 * 1024];
+}
+
+ssize_t Connection::Take(size_t most) {
+  if (receivedAt_ == received_.size()) {
+    received_.clear();
+    receivedAt_ = 0;
+  }
+  const size_t had = received_.size() - receivedAt_;
+  if (had >= most) return 0;
+  ssize_t n;
+  do {
+    n = recv(fd_, scratch, std::min(most - had, sizeof scratch), MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) received_.append(scratch, size_t(n));
+  return n;
+}
+
+// Receives what comes next into the buffer, waiting until the read deadline; the bytes, 0 at
+// the peer's end, -1 on failure or time-out.
+ssize_t Connection::Fill() {
   for (;;) {
     if (ssl_) {
-      const int n = SSL_read(ssl_, ptr, int(size));
-      if (n > 0) return n;
+      const int n = SSL_read(ssl_, scratch, int(sizeof scratch));
+      if (n > 0) {
+        received_.append(scratch, size_t(n));
+        return n;
+      }
       const int reason = SSL_get_error(ssl_, n);
       ERR_clear_error();
       if (reason == SSL_ERROR_ZERO_RETURN) return 0;
@@ -105,12 +129,34 @@ ssize_t Connection::read(char* ptr, size_t size) {
       }
       continue;
     }
-    const ssize_t n = recv(fd_, ptr, size, 0);
-    if (n >= 0) return n;
+    const ssize_t n = recv(fd_, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n > 0) {
+      received_.append(scratch, size_t(n));
+      return n;
+    }
+    if (n == 0) return 0;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
     if (!Wait(POLLIN, readDeadline_)) return Expire();
   }
+}
+
+// The library reads a request's head a byte at a time: it is served from the buffer.
+ssize_t Connection::read(char* ptr, size_t size) {
+  if (!gathered_.empty() && !Flush()) return -1;
+  if (limited_ && allowed_ == 0) return 0;  // the request is read whole; the next one stays
+  if (receivedAt_ == received_.size()) {
+    received_.clear();
+    receivedAt_ = 0;
+    const ssize_t n = Fill();
+    if (n <= 0) return n;
+  }
+  size = std::min(size, received_.size() - receivedAt_);
+  if (limited_) size = std::min(size, allowed_);
+  std::memcpy(ptr, received_.data() + receivedAt_, size);
+  receivedAt_ += size;
+  if (limited_) allowed_ -= size;
+  return ssize_t(size);
 }
 
 namespace {
@@ -196,8 +242,12 @@ void Connection::get_local_ip_and_port(std::string& ip, int& port) const {
   socklen_t length = sizeof address;
   ip.clear();
   port = 0;
-  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) ip = AddressText(address, port);
+}
+
+std::string AddressText(const sockaddr_storage& address, int& port) {
   char text[INET6_ADDRSTRLEN] = "";
+  port = 0;
   if (address.ss_family == AF_INET) {
     const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
     inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
@@ -207,7 +257,7 @@ void Connection::get_local_ip_and_port(std::string& ip, int& port) const {
     inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
     port = ntohs(in6->sin6_port);
   }
-  ip = text;
+  return text;
 }
 
 }  // namespace vornweb

@@ -7,11 +7,16 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
+struct sockaddr_storage;
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
 
 namespace vornweb {
+
+// An IPv4 or IPv6 address as text; `port` receives its port.
+std::string AddressText(const sockaddr_storage& address, int& port);
 
 class Connection : public httplib::Stream {
  public:
@@ -49,8 +54,18 @@ class Connection : public httplib::Stream {
   // segment when small); false when the connection failed.
   bool Flush();
 
-  // For a thread that serves many connections: writes gather the whole answer, never waiting,
-  // and TrySend sends what the connection takes now.
+  // For a thread that serves many connections: Take receives what has come without waiting
+  // (the bytes received, 0 at the peer's end, -1 with errno); Received is what reads will give
+  // first; Allow limits reads to one request's bytes, so the next one stays (NoLimit ends it).
+  ssize_t Take(size_t most);
+  std::string_view Received() const { return std::string_view(received_).substr(receivedAt_); }
+  void Allow(size_t bytes) {
+    limited_ = true;
+    allowed_ = bytes;
+  }
+  void NoLimit() { limited_ = false; }
+  // Writes gather the whole answer, never waiting, and TrySend sends what the connection takes
+  // now.
   enum class Sent { All, Part, Failed };
   void GatherWhole(bool whole) { gatherWhole_ = whole; }
   Sent TrySend();
@@ -62,6 +77,7 @@ class Connection : public httplib::Stream {
   bool Wait(short events, Clock::time_point deadline, bool stoppable = false) const;
 
   ssize_t Send(const char* ptr, size_t size);
+  ssize_t Fill();
   ssize_t Expire() {
     expired_ = true;
     return -1;
@@ -74,6 +90,10 @@ class Connection : public httplib::Stream {
   SSL* ssl_ = nullptr;
   Clock::time_point readDeadline_;
   mutable bool expired_ = false;
+  std::string received_;  // taken from the socket, not yet read from [receivedAt_]
+  size_t receivedAt_ = 0;
+  bool limited_ = false;
+  size_t allowed_ = 0;
   std::string gathered_;
   size_t sentOf_ = 0;  // of gathered_, by TrySend
   bool gatherWhole_ = false;

@@ -128,7 +128,11 @@ Lookup FolderResults::Read(const std::string& sessionId, std::string& content) {
   return Lookup::Found;
 }
 
-void FolderResults::SweepFolder(int folderFd) {
+namespace {
+
+// Calls `each` with the name of every entry of the folder open as `folderFd`.
+template <typename Each>
+void ForEachEntry(int folderFd, Each each) {
   const int listFd = dup(folderFd);
   DIR* listing = listFd >= 0 ? fdopendir(listFd) : nullptr;
   if (!listing) {
@@ -136,13 +140,18 @@ void FolderResults::SweepFolder(int folderFd) {
     return;
   }
   rewinddir(listing);
-  while (dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    struct stat info{};
-    if (!Ours(name) || fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (Expired(info.st_mtime)) unlinkat(folderFd, name.c_str(), 0);
-  }
+  while (dirent* entry = readdir(listing)) each(entry->d_name);
   closedir(listing);
+}
+
+}  // namespace
+
+void FolderResults::SweepFolder(int folderFd) {
+  ForEachEntry(folderFd, [folderFd](const char* name) {
+    struct stat info{};
+    if (Ours(name) && fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && Expired(info.st_mtime))
+      unlinkat(folderFd, name, 0);
+  });
 }
 
 void FolderResults::Sweep(bool force) {
@@ -152,22 +161,14 @@ void FolderResults::Sweep(bool force) {
   if (!force && lastSweep_ != std::chrono::steady_clock::time_point{} && now - lastSweep_ < std::chrono::hours(1))
     return;
   lastSweep_ = now;
-  SweepFolder(folderFd_);
-  const int listFd = dup(folderFd_);
-  DIR* listing = listFd >= 0 ? fdopendir(listFd) : nullptr;
-  if (!listing) {
-    if (listFd >= 0) close(listFd);
-    return;
-  }
-  rewinddir(listing);
-  while (dirent* entry = readdir(listing)) {
-    if (!IsShardName(entry->d_name)) continue;
-    const int shardFd = OpenFolder(folderFd_, entry->d_name);
-    if (shardFd < 0) continue;
+  SweepFolder(folderFd_);  // what the folder held before it had sub-folders
+  ForEachEntry(folderFd_, [this](const char* name) {
+    if (!IsShardName(name)) return;
+    const int shardFd = OpenFolder(folderFd_, name);
+    if (shardFd < 0) return;
     SweepFolder(shardFd);
     close(shardFd);
-  }
-  closedir(listing);
+  });
 }
 
 }  // namespace vornweb

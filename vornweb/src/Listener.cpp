@@ -28,21 +28,6 @@ void NoDelay(int fd) {
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
 }
 
-std::string AddressText(const sockaddr_storage& address, int& port) {
-  char text[INET6_ADDRSTRLEN] = "";
-  port = 0;
-  if (address.ss_family == AF_INET) {
-    const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
-    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-    port = ntohs(in->sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address);
-    inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-    port = ntohs(in6->sin6_port);
-  }
-  return text;
-}
-
 const std::string kBusyBody = "The server is busy; try again in a moment.\n";
 const std::string kBusy = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\n"
                           "Content-Type: text/plain; charset=utf-8\r\nContent-Length: " +
@@ -220,10 +205,10 @@ void Listener::HandToThread(std::unique_ptr<Client> client) {
   }
 }
 
-// Whether the peeked bytes hold a whole request the library can read without waiting; 1 yes,
-// 0 not yet, -1 one for a thread of its own (larger than the peek, a chunked body, or a body
-// that waits for "100 Continue").
-int WholeRequest(const char* data, size_t size, size_t capacity) {
+// Whether the bytes received hold a whole request the library can read without waiting (its
+// length in `wholeLength`); 1 yes, 0 not yet, -1 one for a thread of its own (larger than
+// `capacity`, a chunked body, or a body that waits for "100 Continue").
+int WholeRequest(const char* data, size_t size, size_t capacity, size_t* wholeLength) {
   const std::string_view text(data, size);
   const size_t end = text.find("\r\n\r\n");
   if (end == std::string_view::npos) return size >= capacity ? -1 : 0;
@@ -252,13 +237,13 @@ int WholeRequest(const char* data, size_t size, size_t capacity) {
   }
   const size_t whole = end + 4 + length;
   if (whole > capacity) return -1;
+  if (wholeLength) *wholeLength = whole;
   return whole <= size ? 1 : 0;
 }
 
 constexpr size_t kPeekSize = 96 * 1024;  // the largest request body (64 KiB) with its head
 
 void Listener::RunLoop(Loop& loop) {
-  std::vector<char> peek(kPeekSize);
   epoll_event events[64];
   auto lastSweep = Clock::now();
   for (;;) {
@@ -273,7 +258,7 @@ void Listener::RunLoop(Loop& loop) {
         if (it != loop.clients.end()) client = it->second.get();
       }
       if (!client) continue;
-      const Next next = Drive(*client, peek, (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
+      const Next next = Drive(*client, (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
       if (next == Next::Keep) continue;
       const int fd = events[i].data.fd;
       epoll_ctl(loop.epoll, EPOLL_CTL_DEL, fd, nullptr);
@@ -325,8 +310,9 @@ bool Listener::TimedOut(const Client& client, Clock::time_point now) const {
   return now - client.since > std::chrono::seconds(limits_.idleSeconds);
 }
 
-Listener::Next Listener::Drive(Client& client, std::vector<char>& peek, bool peerDone) {
+Listener::Next Listener::Drive(Client& client, bool peerDone) {
   Connection& stream = *client.stream;
+  bool drained = false;
   for (;;) {
     if (stream.Pending()) {
       const Connection::Sent sent = stream.TrySend();
@@ -335,10 +321,17 @@ Listener::Next Listener::Drive(Client& client, std::vector<char>& peek, bool pee
       if (client.closing) return Next::Close;
       client.since = Clock::now();
     }
-    const ssize_t n = recv(stream.socket(), peek.data(), peek.size(), MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0) return Next::Close;
-    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Next::Keep : Next::Close;
-    const int whole = WholeRequest(peek.data(), size_t(n), peek.size());
+    // What has come so far, and whether it holds a whole request.
+    int whole = WholeRequest(stream.Received().data(), stream.Received().size(), kPeekSize, nullptr);
+    if (whole == 0 && !drained) {
+      const size_t room = kPeekSize - stream.Received().size();
+      const ssize_t n = stream.Take(kPeekSize);
+      if (n == 0 && room > 0) return Next::Close;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Next::Close;
+      // Less than there was room for: the socket holds no more until its next event.
+      drained = n < ssize_t(room);
+      whole = WholeRequest(stream.Received().data(), stream.Received().size(), kPeekSize, nullptr);
+    }
     if (whole < 0) return Next::HandOff;
     if (whole == 0) {
       if (peerDone) return Next::Close;  // the rest will never come
@@ -347,12 +340,16 @@ Listener::Next Listener::Drive(Client& client, std::vector<char>& peek, bool pee
       client.started = true;
       return Next::Keep;
     }
+    size_t length = 0;
+    WholeRequest(stream.Received().data(), stream.Received().size(), kPeekSize, &length);
+    stream.Allow(length);
     stream.SetReadDeadline(Clock::now() + std::chrono::seconds(limits_.requestSeconds));
     stream.GatherWhole(true);
     bool closed = false;
     ++client.served;
     handler_(stream, client.served >= limits_.keepAliveRequests || stopping_, closed);
     stream.GatherWhole(false);
+    stream.NoLimit();
     client.started = false;
     client.since = Clock::now();
     if (stream.Expired()) return Next::Close;

@@ -66,7 +66,7 @@ class Listener {
   void RunLoop(Loop& loop);
   // Sends what waits to be sent and serves the requests that have come whole; `peerDone` when
   // the peer has closed its side.
-  Next Drive(Client& client, std::vector<char>& peek, bool peerDone);
+  Next Drive(Client& client, bool peerDone);
   bool TimedOut(const Client& client, Connection::Clock::time_point now) const;
   void Release(const std::string& peer);
   void Refuse(int fd);

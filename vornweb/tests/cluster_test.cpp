@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPort.h"
 #include "VornwebProcess.h"
 
 extern char** environ;
@@ -32,30 +33,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const char kPage[] = "/vh/Dialogs/FamilySelection.aspx";
-
-// A port that nothing listens on just now.
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  close(s);
-  return ntohs(address.sin_port);
-}
-
-bool Accepts(int port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(s);
-  return ok;
-}
 
 // A server program of the system (Redis, the balancer), its output in a log, stopped with
 // SIGTERM when the object goes.
@@ -72,7 +49,7 @@ class Daemon {
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     const auto until = Clock::now() + std::chrono::seconds(10);
-    while (pid_ > 0 && !Accepts(port) && Clock::now() < until) {
+    while (pid_ > 0 && !LoopbackAccepts(port) && Clock::now() < until) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
@@ -80,7 +57,7 @@ class Daemon {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ready_ = pid_ > 0 && Accepts(port);
+    ready_ = pid_ > 0 && LoopbackAccepts(port);
   }
   ~Daemon() {
     if (pid_ <= 0) return;
@@ -117,13 +94,13 @@ class Cluster : public ::testing::Test {
     fs::create_directories(folder);
     ASSERT_TRUE(fs::exists(REDIS_SERVER_PATH) && fs::exists(HAPROXY_PATH))
         << "redis-server and haproxy are missing; scripts/deps installs them";
-    redisPort = FreePort();
+    redisPort = FreeLoopbackPort();
     redis = std::make_unique<Daemon>(
         std::vector<std::string>{REDIS_SERVER_PATH, "--port", std::to_string(redisPort), "--bind", "127.0.0.1",
                                  "--save", "", "--appendonly", "no", "--dir", folder.string()},
         (folder / "redis.log").string(), redisPort);
     ASSERT_TRUE(redis->Ready()) << redis->Log();
-    balancerPort = FreePort();
+    balancerPort = FreeLoopbackPort();
     const std::string results = "redis://127.0.0.1:" + std::to_string(redisPort);
     const std::vector<std::string> more = {"--public-url", "http://127.0.0.1:" + std::to_string(balancerPort)};
     for (const char* name : {"a", "b"}) {
