@@ -251,12 +251,16 @@ int main() {
     for (int run = 0; run < runs; ++run) {
       for (size_t e = 0; e < endpoints.size(); ++e) {
         for (int c = 0; c < 2; ++c) {
-          for (int server = 0; server < 2; ++server) {
+          // Which server goes first alternates, so neither always follows the other's load.
+          for (int turn = 0; turn < 2; ++turn) {
+            const int server = (turn + run + c) % 2;
             const int port = server == 0 ? vornweb.Port() : nginx.Port();
             const std::string& path = server == 0 ? endpoints[e].vornwebPath : endpoints[e].nginxPath;
             const std::string script = server == 0 ? endpoints[e].script : "";
             all[e][c][server].push_back(
                 Wrk("http://127.0.0.1:" + std::to_string(port) + path, connectionCounts[c], seconds, script));
+            // The choices' files are written out before the next run, which they would slow.
+            if (!script.empty()) sync();
           }
         }
       }

@@ -42,7 +42,18 @@ struct Listener::Client {
   bool closing = false;     // its last answer ends it, once sent
   bool started = false;     // part of a request has come
   Clock::time_point since;  // of the wait it is in: for a request, for its rest, to send
+  int epoll = -1;           // of its event thread
+  bool watchingOut = false; // told when it can take more of an answer
 };
+
+void Listener::Watch(Client& client, bool out) {
+  if (client.watchingOut == out) return;
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLRDHUP | EPOLLET | (out ? EPOLLOUT : 0u);
+  event.data.fd = client.stream->socket();
+  epoll_ctl(client.epoll, EPOLL_CTL_MOD, event.data.fd, &event);
+  client.watchingOut = out;
+}
 
 struct Listener::Loop {
   int epoll = -1;
@@ -176,8 +187,9 @@ void Listener::Admit(int fd, std::string peer, int peerPort) {
   Loop& loop = *loops_[nextLoop_++ % loops_.size()];
   std::lock_guard<std::mutex> lock(loop.mutex);
   epoll_event event{};
-  event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+  event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
   event.data.fd = fd;
+  client->epoll = loop.epoll;
   if (epoll_ctl(loop.epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
     const std::string gone = client->peer;
     client.reset();
@@ -207,11 +219,11 @@ void Listener::HandToThread(std::unique_ptr<Client> client) {
 
 // Whether the bytes received hold a whole request the library can read without waiting (its
 // length in `wholeLength`); 1 yes, 0 not yet, -1 one for a thread of its own (larger than
-// `capacity`, a chunked body, or a body that waits for "100 Continue").
-int WholeRequest(const char* data, size_t size, size_t capacity, size_t* wholeLength) {
+// `capacity`, a chunked body, a body that waits for "100 Continue", or lines ended by LF alone).
+static int WholeRequest(const char* data, size_t size, size_t capacity, size_t* wholeLength) {
   const std::string_view text(data, size);
   const size_t end = text.find("\r\n\r\n");
-  if (end == std::string_view::npos) return size >= capacity ? -1 : 0;
+  if (end == std::string_view::npos) return size >= capacity || text.find("\n\n") != std::string_view::npos ? -1 : 0;
   size_t length = 0;
   size_t at = text.find("\r\n");
   while (at < end) {
@@ -241,7 +253,7 @@ int WholeRequest(const char* data, size_t size, size_t capacity, size_t* wholeLe
   return whole <= size ? 1 : 0;
 }
 
-constexpr size_t kPeekSize = 96 * 1024;  // the largest request body (64 KiB) with its head
+constexpr size_t kRequestBufferSize = 96 * 1024;  // the largest request body (64 KiB) with its head
 
 void Listener::RunLoop(Loop& loop) {
   epoll_event events[64];
@@ -317,20 +329,21 @@ Listener::Next Listener::Drive(Client& client, bool peerDone) {
     if (stream.Pending()) {
       const Connection::Sent sent = stream.TrySend();
       if (sent == Connection::Sent::Failed) return Next::Close;
+      Watch(client, sent == Connection::Sent::Part);
       if (sent == Connection::Sent::Part) return Next::Keep;
       if (client.closing) return Next::Close;
       client.since = Clock::now();
     }
     // What has come so far, and whether it holds a whole request.
-    int whole = WholeRequest(stream.Received().data(), stream.Received().size(), kPeekSize, nullptr);
+    int whole = WholeRequest(stream.Received().data(), stream.Received().size(), kRequestBufferSize, nullptr);
     if (whole == 0 && !drained) {
-      const size_t room = kPeekSize - stream.Received().size();
-      const ssize_t n = stream.Take(kPeekSize);
+      const size_t room = kRequestBufferSize - stream.Received().size();
+      const ssize_t n = stream.Take(kRequestBufferSize);
       if (n == 0 && room > 0) return Next::Close;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Next::Close;
       // Less than there was room for: the socket holds no more until its next event.
       drained = n < ssize_t(room);
-      whole = WholeRequest(stream.Received().data(), stream.Received().size(), kPeekSize, nullptr);
+      whole = WholeRequest(stream.Received().data(), stream.Received().size(), kRequestBufferSize, nullptr);
     }
     if (whole < 0) return Next::HandOff;
     if (whole == 0) {
@@ -341,7 +354,7 @@ Listener::Next Listener::Drive(Client& client, bool peerDone) {
       return Next::Keep;
     }
     size_t length = 0;
-    WholeRequest(stream.Received().data(), stream.Received().size(), kPeekSize, &length);
+    WholeRequest(stream.Received().data(), stream.Received().size(), kRequestBufferSize, &length);
     stream.Allow(length);
     stream.SetReadDeadline(Clock::now() + std::chrono::seconds(limits_.requestSeconds));
     stream.GatherWhole(true);

@@ -68,6 +68,9 @@ class Listener {
   // the peer has closed its side.
   Next Drive(Client& client, bool peerDone);
   bool TimedOut(const Client& client, Connection::Clock::time_point now) const;
+  // An event thread hears of a connection's requests always, of room to send only while an
+  // answer waits for it (else every acknowledgement would wake the thread).
+  static void Watch(Client& client, bool out);
   void Release(const std::string& peer);
   void Refuse(int fd);
   void Refusals();

@@ -201,4 +201,55 @@ TEST_F(Connections, ARequestThatTricklesInIsCutOffAtItsDeadline) {
   EXPECT_EQ(200, res->status);
 }
 
+// However a request arrives (pipelined with the next, in pieces, its body after its head, lines
+// ended by LF alone, a body announced with "Expect: 100-continue" or sent in chunks), it is
+// answered, and a request's bytes are never taken for the next one's.
+TEST_F(Connections, RequestsAreAnsweredHoweverTheyCome) {
+  auto server = Start({});
+  ASSERT_GT(server->Port(), 0);
+  const std::string css = "GET /vh/static/vornweb.css HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string body = "zvsid=0123456789ABCDEF0123456789ABCDEF&ln=Water&ts=70&tr=50&nh=5%2e1&nv=56%2e7346&choose=VX-EVN%3a2";
+  const std::string post = "POST /vh/Dialogs/FamilySelection.aspx HTTP/1.1\r\nHost: x\r\n"
+                           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n";
+  char chunkSize[16];
+  std::snprintf(chunkSize, sizeof chunkSize, "%zx\r\n", body.size());
+  const struct {
+    const char* what;
+    std::vector<std::string> pieces;  // sent 50 ms apart
+    std::vector<std::string> answers;  // in this order
+  } cases[] = {
+      {"two requests in one piece", {css + css}, {"HTTP/1.1 200", "HTTP/1.1 200"}},
+      {"a head in two pieces", {css.substr(0, 20), css.substr(20)}, {"HTTP/1.1 200"}},
+      {"a body after its head", {post + "\r\n", body}, {"HTTP/1.1 200", "Chosen: EV-N 12"}},
+      {"a choice and a request behind it", {post + "\r\n" + body + css}, {"Chosen: EV-N 12", "HTTP/1.1 200"}},
+      {"lines ended by LF alone", {"GET /vh/static/vornweb.css HTTP/1.1\nHost: x\n\n"}, {"HTTP/1.1 "}},
+      {"a body that waits for 100 Continue", {post + "Expect: 100-continue\r\n\r\n", body},
+       {"HTTP/1.1 100 Continue", "HTTP/1.1 200", "Chosen: EV-N 12"}},
+      {"a body in chunks",
+       {"POST /vh/Dialogs/FamilySelection.aspx HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n" + std::string(chunkSize) + body + "\r\n0\r\n\r\n"},
+       {"HTTP/1.1 200", "Chosen: EV-N 12"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int s = Connect("127.0.0.1", server->Port());
+    ASSERT_GE(s, 0);
+    std::string got;
+    for (const std::string& piece : c.pieces) {
+      ASSERT_EQ(ssize_t(piece.size()), send(s, piece.data(), piece.size(), MSG_NOSIGNAL));
+      got += Received(s, std::chrono::milliseconds(50));
+    }
+    size_t at = 0;
+    for (const std::string& answer : c.answers) {
+      for (auto until = Clock::now() + std::chrono::seconds(5); got.find(answer, at) == std::string::npos && Clock::now() < until;)
+        got += Received(s, std::chrono::milliseconds(20));
+      const size_t found = got.find(answer, at);
+      ASSERT_NE(std::string::npos, found) << answer << " not in:\n" << got;
+      at = found + answer.size();
+    }
+    close(s);
+  }
+}
+
 }  // namespace
