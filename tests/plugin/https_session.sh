@@ -32,9 +32,9 @@ cp "$transcript" "$work/first-transcript.txt"
 copy_sample
 start_vornweb --tls-cert "$work/tls/elsewhere.pem" --tls-key "$work/tls/elsewhere.key"
 set_configurator "$site/Dialogs/FamilySelection.aspx" "$site/TempFiles/"
-display=1 run_cad $'VORN_expves\n105\nbrowser wait Unacceptable TLS certificate\npress OK\nOK\npress Cancel\nQUIT' \
+display=1 run_cad $'VORN_expves\n105\nbrowser wait does not trust\npress OK\nOK\npress Cancel\nQUIT' \
   --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" --save "$work/saved2.dxf" "$work/sample/ground.dxf"
-expect_in_order "Vornhale: Select return pipe:105" 'Browser: the page shows "Unacceptable TLS certificate".' \
+expect_in_order "Vornhale: Select return pipe:105" 'Browser: the page shows "does not trust".' \
   "Dialog action: press OK" "Error DownloadFile: Can't open file from internet" "Error: No product exported." "Dialog action: press Cancel"
 expect_no_text "is placed and connected"
 expect_no_text "Choose"

@@ -121,13 +121,22 @@ struct EngineSignals {
   static gboolean TlsErrors(WebKitWebView* view, gchar* failingUri, GTlsCertificate* certificate,
                             GTlsCertificateFlags errors, gpointer data) {
     auto* self = static_cast<BrowserEngine*>(data);
-    if (errors != G_TLS_CERTIFICATE_UNKNOWN_CA || !failingUri || !certificate) return FALSE;
+    if (!failingUri || !certificate) return FALSE;
     GUri* uri = g_uri_parse(failingUri, G_URI_FLAGS_NONE, nullptr);
     if (!uri) return FALSE;
     const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
     const int port = g_uri_get_port(uri);
     g_uri_unref(uri);
-    if (host.empty() || !TrustedByPrefix(certificate, host, port > 0 ? port : 443)) return FALSE;
+    if (host.empty()) return FALSE;
+    // Only an unknown authority may be one of the prefix's; a wrong host or date stays refused.
+    if (errors != G_TLS_CERTIFICATE_UNKNOWN_CA || !TrustedByPrefix(certificate, host, port > 0 ? port : 443)) {
+      const std::string page = FailurePage(
+          "The configurator at " + host + " showed a certificate that this computer does not trust for that address,"
+          " so its page was not opened.",
+          failingUri, "Unacceptable TLS certificate");
+      webkit_web_view_load_alternate_html(view, page.c_str(), failingUri, nullptr);
+      return TRUE;
+    }
     webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate, host.c_str());
     OpenLater(self, failingUri);
     return TRUE;
@@ -183,7 +192,14 @@ struct EngineSignals {
         error->domain == G_TLS_ERROR)
       what = host.empty() ? "The configurator could not be reached."
                           : "The configurator could not be reached at " + host + ": nothing answered there.";
-    const std::string page =
+    const std::string page = FailurePage(what, where, error->message);
+    webkit_web_view_load_alternate_html(view, page.c_str(), failingUri, nullptr);
+    return TRUE;
+  }
+
+  // Our page for a page that cannot be shown: what failed, the address, the engine's details.
+  static std::string FailurePage(const std::string& what, const std::string& where, const std::string& details) {
+    return
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>The configurator cannot be reached</title>"
         "<style>body{font-family:sans-serif;margin:2em;color:#222}h1{font-size:1.4em;color:#0b4f6c}"
         "a.retry{display:inline-block;padding:.4em 1.2em;border:1px solid #0b4f6c;border-radius:3px;"
@@ -192,10 +208,8 @@ struct EngineSignals {
         "<p>Check that the configurator is running and that the plug-in's settings name its address, then "
         "retry. Cancel closes the dialog without a vessel.</p>"
         "<a class=\"retry\" href=\"" + Escaped(where) + "\">Retry</a>"
-        "<p class=\"details\">Address: " + Escaped(where) + "<br>Details: " + Escaped(error->message) +
+        "<p class=\"details\">Address: " + Escaped(where) + "<br>Details: " + Escaped(details) +
         "</p></body></html>";
-    webkit_web_view_load_alternate_html(view, page.c_str(), failingUri, nullptr);
-    return TRUE;
   }
 
   static gboolean KeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
