@@ -257,22 +257,32 @@ constexpr size_t kRequestBufferSize = 96 * 1024;  // the largest request body (6
 
 void Listener::RunLoop(Loop& loop) {
   epoll_event events[64];
+  // Connections that had their turn with more to do: one request a turn, so that a client
+  // sending its next request at once cannot keep the others of the thread waiting.
+  std::vector<epoll_event> again, turns;
   auto lastSweep = Clock::now();
   for (;;) {
-    const int n = epoll_wait(loop.epoll, events, 64, 100);
+    const int n = epoll_wait(loop.epoll, events, 64, again.empty() ? 100 : 0);
     const auto now = Clock::now();
     const bool graceOver = stopping_ && now >= StopGraceEnd();
-    for (int i = 0; i < n && !graceOver; ++i) {
+    turns.assign(events, events + std::max(n, 0));
+    turns.insert(turns.end(), again.begin(), again.end());
+    again.clear();
+    for (size_t i = 0; i < turns.size() && !graceOver; ++i) {
       Client* client = nullptr;
       {
         std::lock_guard<std::mutex> lock(loop.mutex);
-        auto it = loop.clients.find(events[i].data.fd);
+        auto it = loop.clients.find(turns[i].data.fd);
         if (it != loop.clients.end()) client = it->second.get();
       }
       if (!client) continue;
-      const Next next = Drive(*client, (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
+      const Next next = Drive(*client, (turns[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
       if (next == Next::Keep) continue;
-      const int fd = events[i].data.fd;
+      if (next == Next::Again) {
+        again.push_back(turns[i]);
+        continue;
+      }
+      const int fd = turns[i].data.fd;
       epoll_ctl(loop.epoll, EPOLL_CTL_DEL, fd, nullptr);
       std::unique_ptr<Client> taken;
       {
@@ -325,6 +335,7 @@ bool Listener::TimedOut(const Client& client, Clock::time_point now) const {
 Listener::Next Listener::Drive(Client& client, bool peerDone) {
   Connection& stream = *client.stream;
   bool drained = false;
+  bool servedOne = false;
   for (;;) {
     if (stream.Pending()) {
       const Connection::Sent sent = stream.TrySend();
@@ -334,6 +345,8 @@ Listener::Next Listener::Drive(Client& client, bool peerDone) {
       if (client.closing) return Next::Close;
       client.since = Clock::now();
     }
+    // One request a turn: the next one, if it has come, in the connection's next turn.
+    if (servedOne) return Next::Again;
     // What has come so far, and whether it holds a whole request.
     int whole = WholeRequest(stream.Received().data(), stream.Received().size(), kRequestBufferSize, nullptr);
     if (whole == 0 && !drained) {
@@ -368,6 +381,7 @@ Listener::Next Listener::Drive(Client& client, bool peerDone) {
     if (stream.Expired()) return Next::Close;
     client.closing = closed;
     if (!stream.Pending() && closed) return Next::Close;
+    servedOne = true;
   }
 }
 

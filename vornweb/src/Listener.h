@@ -57,7 +57,9 @@ class Listener {
  private:
   struct Client;
   struct Loop;
-  enum class Next { Keep, Close, HandOff };
+  // After a connection's turn: wait for its next event, drive it again after the others, close
+  // it, or hand it to a thread.
+  enum class Next { Keep, Again, Close, HandOff };
 
   void Admit(int fd, std::string peer, int peerPort);
   void HandToThread(std::unique_ptr<Client> client);
