@@ -105,8 +105,8 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
       if (DownloadFile(resultUrl, resultPath.c_str(), limits.resultSize) <= 0) return -1;
     }
     if (LargerThan(resultPath, limits.resultSize)) {
-      CmdPrintf("%s: The result file %s is larger than %u MiB.\n", VORN_TITLE, resultPath.c_str(),
-                static_cast<unsigned>(limits.resultSize >> 20));
+      CmdPrintf("%s: The result file %s is larger than %s (the setting ResultSizeLimitKiB raises it).\n",
+                VORN_TITLE, resultPath.c_str(), SizeText(limits.resultSize).c_str());
       return -2;
     }
 
@@ -115,6 +115,9 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
     std::string warningText;
     try {
       ReadResultFile(resultPath, result, errorText, warningText);
+    } catch (const ResultShapeError& e) {
+      CmdPrintf("%s: The result file %s %s, more than any result holds.\n", VORN_TITLE, resultPath.c_str(), e.what());
+      status = -2;
     } catch (const ticpp::Exception&) {
       status = -2;
     } catch (...) {
