@@ -352,8 +352,8 @@ class DialogRun : public DialogFixture {
     DWORD error = 0;
     ASSERT_TRUE(win32p::ToUnixPath(temp, unix, &error));
     www = unix + "/www";
-    WriteUnix(www + "/db.qpd", "database");
-    WriteUnix(www + "/db.ddq", "dictionary");
+    WriteUnix(www + "/db.qpd", std::string("RBDB\r\n\x1a\n", 8) + "database");
+    WriteUnix(www + "/db.ddq", "RECBASE DICTIONARY 1\ndictionary");
     web.reset(new loopserve::Server(www));
     std::string failure;
     ASSERT_TRUE(web->Start(&failure)) << failure;

@@ -158,8 +158,9 @@ class Results : public HostFixture {
     }
   }
 
-  const std::string database = Records("database", 40000);
-  const std::string dictionary = Records("dictionary", 3000);
+  // What the product files begin with, then records of a sort.
+  const std::string database = std::string("RBDB\r\n\x1a\n", 8) + Records("database", 40000);
+  const std::string dictionary = "RECBASE DICTIONARY 1\n" + Records("dictionary", 3000);
   std::unique_ptr<ZvConn> session;
   std::unique_ptr<loopserve::Server> web;
   std::string tempFolder;
@@ -457,6 +458,11 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
   WriteUnix(www + "/corrupt.qpdz", corrupt);
   WriteUnix(www + "/plain.qpdz", database);
   WriteUnix(www + "/db.QPDZ", packed);
+  WriteUnix(www + "/empty.qpd", "");
+  WriteUnix(www + "/empty.qpdz", Gzip(""));
+  WriteUnix(www + "/page.ddq", "<html><body>Not found</body></html>");
+  WriteUnix(www + "/magicless.qpd", database.substr(8));
+  const std::string refused = "\n" + kTitle + ": The file downloaded from '";
   const std::string noDatabase = "\n" + kTitle + ": Can not download product database '";
   const std::string noDictionary = "\n" + kTitle + ": Can not download product database data dictionary '";
   const std::string notOpened = kTitle + ": Error DownloadFile: Can't open file from internet\n";
@@ -470,7 +476,16 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
       {"plain", "db.qpd", "db.ddq", 0, database, ""},
       {"packed", "db.qpdz", "db.ddqz", 0, database, ""},
       {"packed, with a query", "db.qpdz?v=2", "db.ddqz?lang=de", 0, database, ""},
-      {"upper case is not packed", "db.QPDZ", "db.ddq", 0, packed, ""},
+      // Packed bytes taken as they are are no record database.
+      {"upper case is not packed", "db.QPDZ", "db.ddq", -1, "", refused + Url("db.QPDZ") + "' is not a record database."},
+      // An answer of success that is no product file never reaches the host.
+      {"an empty database", "empty.qpd", "db.ddq", -1, "", refused + Url("empty.qpd") + "' is empty, not a record database."},
+      {"an empty packed database", "empty.qpdz", "db.ddq", -1, "",
+       refused + Url("empty.qpdz") + "' is empty, not a record database."},
+      {"records without the magic", "magicless.qpd", "db.ddq", -1, "",
+       refused + Url("magicless.qpd") + "' is not a record database."},
+      {"a page for the dictionary", "db.qpd", "page.ddq", -1, database,
+       refused + Url("page.ddq") + "' is not a data dictionary."},
       {"plain data behind a packed address", "plain.qpdz", "db.ddq", 0, database, ""},
       // A packed file cut short fails to unpack, and nothing of it stays.
       {"a cut packed file", "cut.qpdz", "db.ddq", -1, "", kTitle + ": Failed to fogzreadpen file "},
@@ -494,7 +509,9 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
     EXPECT_TRUE(got == c.databaseFile) << got.size() << " bytes";
     // The dictionary is fetched whatever became of the database.
     const std::string dictionaryGot = WorkFile("output.ddq");
-    EXPECT_EQ(c.printed.find(noDictionary) == std::string::npos, dictionaryGot == dictionary) << dictionaryGot.size();
+    EXPECT_EQ(c.printed.find(noDictionary) == std::string::npos && c.printed.find("data dictionary.") == std::string::npos,
+              dictionaryGot == dictionary)
+        << dictionaryGot.size();
     EXPECT_EQ(0u, printed.find(c.printed)) << printed;
     if (c.code == 0) {
       EXPECT_EQ("", printed);
