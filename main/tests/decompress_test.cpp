@@ -136,14 +136,18 @@ TEST_F(Decompress, TheSizeLimitsStopAnUnpackingThatGrowsTooLarge) {
     const char* setting;  // set to `value` in the plug-in's settings, if any
     DWORD value;
     int result;
+    std::string printed;  // after the title and "Unpacking stopped: <out> would be larger than "
   } cases[] = {
-      {"within both limits", records, true, nullptr, 0, 0},
-      {"over the size limit", records, true, "UnpackedSizeLimitMiB", 1, -5},
-      {"plain input over the size limit", records, false, "UnpackedSizeLimitMiB", 1, -5},
-      {"no size limit", records, true, "UnpackedSizeLimitMiB", 0, 0},
-      {"over the ratio", zeros, true, nullptr, 0, -5},
-      {"no ratio", zeros, true, "UnpackedSizeRatio", 0, 0},
-      {"a small file above the ratio", zeros.substr(0, kMiB), true, nullptr, 0, 0},
+      {"within both limits", records, true, nullptr, 0, 0, ""},
+      {"over the size limit", records, true, "UnpackedSizeLimitMiB", 1, -5,
+       "1 MiB (the setting UnpackedSizeLimitMiB raises the limit).\n"},
+      {"plain input over the size limit", records, false, "UnpackedSizeLimitMiB", 1, -5,
+       "1 MiB (the setting UnpackedSizeLimitMiB raises the limit).\n"},
+      {"no size limit", records, true, "UnpackedSizeLimitMiB", 0, 0, ""},
+      {"over the ratio", zeros, true, nullptr, 0, -5,
+       "1 MiB, 100 times the packed size and at least 1 MiB (the setting UnpackedSizeRatio raises the limit).\n"},
+      {"no ratio", zeros, true, "UnpackedSizeRatio", 0, 0, ""},
+      {"a small file above the ratio", zeros.substr(0, kMiB), true, nullptr, 0, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,7 +167,8 @@ TEST_F(Decompress, TheSizeLimitsStopAnUnpackingThatGrowsTooLarge) {
       EXPECT_EQ("", printed);
     } else {
       EXPECT_FALSE(std::filesystem::exists(Unix(Path("out"))));
-      EXPECT_EQ("Vornhale Zentivo plugin: Failed to fwrite to file " + Path("out") + "\n", printed);
+      EXPECT_EQ("Vornhale Zentivo plugin: Unpacking stopped: " + Path("out") + " would be larger than " + c.printed,
+                printed);
     }
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, kPluginKey);
