@@ -92,6 +92,17 @@ bool IsOfItsKind(const std::string& url, const std::string& target, const Produc
   return false;
 }
 
+// Removes the temporary file at `path`. Windows refuses to delete a file that another program
+// (a virus scanner, an indexer) holds for a moment, so a refusal is tried again a few times; what
+// still stays is said.
+void RemoveTemporaryFile(const std::string& path) {
+  for (DWORD wait = 20; wait <= 320; wait *= 2) {
+    if (DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return;
+    Sleep(wait);
+  }
+  CmdPrintf("%s: The temporary file %s could not be removed.\n", VORN_TITLE, path.c_str());
+}
+
 // Downloads `url` into `target` (an existing file replaced), through a temporary file and the
 // gzip reader when the address contains the kind's packed mark, and checks that it is a file of
 // its kind. False on failure, reported with the address on one line whatever it holds.
@@ -120,7 +131,7 @@ bool FetchDatabaseFile(const std::string& url, const ProductFileKind& kind, cons
     CmdPrintf(failureFormat, VORN_TITLE, VisibleText(url).c_str());
     fetched = false;
   }
-  DeleteFileA(packed);
+  RemoveTemporaryFile(packed);
   return fetched && IsOfItsKind(url, target, kind);
 }
 

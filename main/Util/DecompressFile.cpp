@@ -271,7 +271,9 @@ int DecompressFile(const char* infilename, const char* outfilename) {
       result = -5;
       break;
     }
-    if (fwrite(buffer.data(), 1, static_cast<size_t>(got), out) < static_cast<size_t>(got)) {
+    // A stream without a buffer may count bytes as written that its file refused: the error
+    // flag tells.
+    if (fwrite(buffer.data(), 1, static_cast<size_t>(got), out) < static_cast<size_t>(got) || ferror(out)) {
       CmdPrintf("%s: Failed to fwrite to file %s\n", VORN_TITLE, outfilename);
       result = -5;
       break;

@@ -174,6 +174,23 @@ TEST_F(Decompress, TheSizeLimitsStopAnUnpackingThatGrowsTooLarge) {
   RegDeleteTreeA(HKEY_CURRENT_USER, kPluginKey);
 }
 
+// The system refuses a write of the output (a full disk): the unpacking fails, says so and leaves
+// no part of the file, whichever of the writes is refused.
+TEST_F(Decompress, AWriteThatTheSystemRefusesFailsTheUnpacking) {
+  const std::string plain = Sample(3 * 1024 * 1024);  // several writes of the copy loop
+  Write("in.gz", Gzip(plain));
+  for (unsigned long n : {1ul, 2ul, 3ul}) {
+    SCOPED_TRACE(n);
+    printed.clear();
+    ASSERT_TRUE(win32p::SetFault("file-write", n));
+    const int result = DecompressFile(Path("in.gz").c_str(), Path("out").c_str());
+    win32p::SetFault("", 0);
+    EXPECT_EQ(-5, result);
+    EXPECT_EQ("Vornhale Zentivo plugin: Failed to fwrite to file " + Path("out") + "\n", printed);
+    EXPECT_FALSE(std::filesystem::exists(Unix(Path("out"))));
+  }
+}
+
 TEST_F(Decompress, FailuresAreReportedWithTheirNames) {
   Write("in.gz", Gzip("x"));
   ASSERT_TRUE(CreateDirectoryA(Path("sub").c_str(), nullptr));
