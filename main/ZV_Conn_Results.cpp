@@ -14,6 +14,7 @@
 #include "ResultFile.h"
 #include "Util/DecompressFile.h"
 #include "Util/DownloadFile.h"
+#include "Util/FileUtils.h"
 #include "Util/TextConv.h"
 #include "Util/TextUtils.h"
 #include "Util/TransferLimits.h"
@@ -92,14 +93,9 @@ bool IsOfItsKind(const std::string& url, const std::string& target, const Produc
   return false;
 }
 
-// Removes the temporary file at `path`. Windows refuses to delete a file that another program
-// (a virus scanner, an indexer) holds for a moment, so a refusal is tried again a few times; what
-// still stays is said.
+// Removes the temporary file at `path`; what stays is said.
 void RemoveTemporaryFile(const std::string& path) {
-  for (DWORD wait = 20; wait <= 320; wait *= 2) {
-    if (DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return;
-    Sleep(wait);
-  }
+  if (DeleteFileRetrying(path.c_str())) return;
   CmdPrintf("%s: The temporary file %s could not be removed.\n", VORN_TITLE, path.c_str());
 }
 

@@ -82,7 +82,10 @@ fault_scenario() {
     calls="$(awk -v k="$kind" '$1 == k { print $2 }' "$work/counts")"
     runs=0
     cleanRuns=0
-    for n in $(fault_points "${calls:-0}" "$sampleSize"); do
+    local size="$sampleSize"
+    # Memory runs out rarely, and where it does the paths are the least tried: every N of them.
+    case "$kind" in *-alloc) size=1000 ;; esac
+    for n in $(fault_points "${calls:-0}" "$size"); do
       fault_prepare
       fault_run "$kind:$n" "$@"
       runs=$((runs + 1))
