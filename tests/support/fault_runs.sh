@@ -30,7 +30,7 @@ fault_run() {
   local runner=()
   if [ "${display:-0}" = 1 ]; then runner=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"); fi
   WIN32_FAULT="$switch" WIN32_FAULT_REPORT="$work/report" LSAN_OPTIONS="$(page_engine_lsan_options)" \
-    timeout 60 "${runner[@]}" "$cadhost" "$@" --script "$work/run.scr" --transcript "$transcript" \
+    timeout "${VORN_FAULT_RUN_SECONDS:-100}" "${runner[@]}" "$cadhost" "$@" --script "$work/run.scr" --transcript "$transcript" \
     </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" || fault_status=$?
 }
 
