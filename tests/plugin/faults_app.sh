@@ -1,6 +1,7 @@
 # Every failure the system can give the command while the configurator's page navigates to an
 # "app:" address (which the browser control turns into about:blank, a block of the COM task
-# allocator given to the browser), each made once: see tests/support/fault_runs.sh.
+# allocator given to the browser), each made once: see tests/support/fault_runs.sh. Unless
+# VORN_FAULTS_FULL=1 only the memory kinds run: the others meet the paths of the dialog case.
 source "$VORN_TEST_LIB"
 source "$VORN_SOURCE_DIR/tests/support/fault_runs.sh"
 
@@ -14,6 +15,7 @@ fault_prepare() {
   set_configurator "http://127.0.0.1:$server_port/app.html" "http://127.0.0.1:$server_port/results/"
   register_browser
 }
+fault_only_kinds="heap-alloc cotaskmem-alloc global-alloc"
 display=1 fault_scenario app "${VORN_FAULTS_DIALOG_SAMPLE:-2}" $'VORN_expves\n105\nbrowser wait go there
 browser click css:#go\nbrowser address\npress Cancel\nQUIT' \
   --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" "$work/sample/ground.dxf"

@@ -14,6 +14,7 @@ kinds_all=(file-create file-write file-rename file-delete registry-write heap-al
 # The N to fail among `calls` calls: all, or `sample` of them spread evenly.
 fault_points() {
   local calls="$1" sample="$2"
+  [ "$sample" -gt 0 ] || return 0
   if [ "${VORN_FAULTS_FULL:-0}" = 1 ] || [ "$calls" -le "$sample" ]; then
     seq 1 "$calls"
     return
@@ -85,6 +86,10 @@ fault_scenario() {
     local size="$sampleSize"
     # Memory runs out rarely, and where it does the paths are the least tried: every N of them.
     case "$kind" in *-alloc) size=1000 ;; esac
+    # A case may leave the other kinds to the full run ($fault_only_kinds: the kinds it always runs).
+    if [ "${VORN_FAULTS_FULL:-0}" != 1 ] && [ -n "${fault_only_kinds:-}" ] && [[ " $fault_only_kinds " != *" $kind "* ]]; then
+      size=0
+    fi
     for n in $(fault_points "${calls:-0}" "$size"); do
       fault_prepare
       fault_run "$kind:$n" "$@"
