@@ -28,7 +28,7 @@ QUIT" --ui gtk --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" --sa
 
 expect_in_order "Vornhale: Select return pipe:105" 'Browser: clicked "Choose".' \
   "Screenshot of 1 window written to $work/dialog.png." "Screenshot of 1 window written to $work/resized.png." \
-  "Warning: Set the pre-charge to 0.8 bar before filling." "User code of the product in the project: VORN2" \
+  "Warning: Set the pre-charge to 0.70 bar before filling." "User code of the product in the project: VORN2" \
   "The product VORN2 (VX-EVN, size 2: EV-N 12, 12 l) is placed and connected" "Drawing saved to"
 grep -q 'Usercode="VORN2"' "$work/sample/sample.epj" || fail "the project lacks the product VORN2"
 
