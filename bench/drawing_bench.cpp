@@ -1,7 +1,8 @@
-// Cost of redrawing a drawing of 100,000 lines at its extents through the drawing code (model
-// space walked, colours looked up, figures clipped and stroked), against drawing the same lines
-// straight into a cairo image surface of the same size with the same stroke (width, caps, and
-// paths of 1024 lines). Prints both and
+// Cost of redrawing a drawing of 100,000 lines, 1,000 texts and 1,000 block references (of a block
+// of four lines) at its extents through the drawing code (model space walked, colours looked up,
+// block references followed, figures clipped and stroked, texts laid out), against drawing the
+// same lines and the blocks' lines straight into a cairo image surface of the same size with the
+// same stroke (width, caps, and paths of 1024 lines); the texts are the drawing code's alone. Prints both and
 // their ratio (the goal is at most 1.5), then the cost of picking one entity on that drawing
 // against one redraw (the goal: a pick answers within a frame, so below 1).
 // Exits 1 when the drawing cannot be written, read or drawn; the figures never fail the program.
@@ -23,6 +24,9 @@
 namespace {
 
 const int kLines = 100000;
+const int kTexts = 1000;
+const int kInserts = 1000;
+const double kBlockSize = 500;  // the block: a square of four lines
 const int kWidth = 1920, kHeight = 1080;
 const int kRuns = 5;
 
@@ -46,17 +50,53 @@ std::vector<Line> MakeLines() {
   return lines;
 }
 
+// Where the texts and the block references go: along the diagonal of the plan.
+double Along(int i, int n) { return 1000 + 98000.0 * i / n; }
+
 bool WriteDrawing(const std::string& path, const std::vector<Line>& lines) {
   std::ofstream out(path);
-  out << "0\nSECTION\n2\nENTITIES\n";
+  out << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n70\n2\n"
+         "0\nBLOCK_RECORD\n5\n1F\n2\n*Model_Space\n0\nBLOCK_RECORD\n5\n40\n2\nSQUARE\n0\nENDTAB\n0\nENDSEC\n"
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n41\n8\n0\n2\nSQUARE\n70\n0\n10\n0\n20\n0\n30\n0\n";
   char text[256];
+  const double s = kBlockSize;
+  const double square[4][4] = {{0, 0, s, 0}, {s, 0, s, s}, {s, s, 0, s}, {0, s, 0, 0}};
+  for (const auto& l : square) {
+    std::snprintf(text, sizeof text, "0\nLINE\n8\n0\n10\n%g\n20\n%g\n11\n%g\n21\n%g\n", l[0], l[1], l[2], l[3]);
+    out << text;
+  }
+  out << "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
   for (const Line& l : lines) {
     std::snprintf(text, sizeof text, "0\nLINE\n8\n0\n10\n%.6f\n20\n%.6f\n11\n%.6f\n21\n%.6f\n", l.x0, l.y0, l.x1,
                   l.y1);
     out << text;
   }
+  for (int i = 0; i < kTexts; ++i) {
+    std::snprintf(text, sizeof text, "0\nTEXT\n8\n0\n10\n%.1f\n20\n%.1f\n40\n150\n1\nDN%d\n", Along(i, kTexts),
+                  100000 - Along(i, kTexts), 10 + i % 40);
+    out << text;
+  }
+  for (int i = 0; i < kInserts; ++i) {
+    std::snprintf(text, sizeof text, "0\nINSERT\n8\n0\n2\nSQUARE\n10\n%.1f\n20\n%.1f\n", Along(i, kInserts),
+                  Along(i, kInserts));
+    out << text;
+  }
   out << "0\nENDSEC\n0\nEOF\n";
   return static_cast<bool>(out);
+}
+
+// The blocks' lines where the block references put them.
+std::vector<Line> BlockLines() {
+  std::vector<Line> lines;
+  const double s = kBlockSize;
+  for (int i = 0; i < kInserts; ++i) {
+    const double x = Along(i, kInserts), y = x;
+    lines.push_back({x, y, x + s, y});
+    lines.push_back({x + s, y, x + s, y + s});
+    lines.push_back({x + s, y + s, x, y + s});
+    lines.push_back({x, y + s, x, y});
+  }
+  return lines;
 }
 
 template <typename F>
@@ -114,12 +154,15 @@ int main() {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
   size_t drawn = 0;
-  const double straight = BestSeconds([&] { DrawStraight(cr, lines); });
+  std::vector<Line> straightLines = lines;
+  const std::vector<Line> blockLines = BlockLines();
+  straightLines.insert(straightLines.end(), blockLines.begin(), blockLines.end());
+  const double straight = BestSeconds([&] { DrawStraight(cr, straightLines); });
   const double redraw = BestSeconds([&] { drawn = arxp::DrawCurrentDrawing(cr, kWidth, kHeight); });
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  if (drawn != static_cast<size_t>(kLines)) {
-    fprintf(stderr, "drawing_bench: %zu of %d lines were drawn\n", drawn, kLines);
+  if (drawn != static_cast<size_t>(kLines + kTexts + kInserts)) {
+    fprintf(stderr, "drawing_bench: %zu of %d entities were drawn\n", drawn, kLines + kTexts + kInserts);
     arxp::Stop();
     return 1;
   }
@@ -141,7 +184,8 @@ int main() {
     return 1;
   }
 
-  printf("%d lines at their extents on %d x %d pixels (best of %d runs)\n", kLines, kWidth, kHeight, kRuns);
+  printf("%d lines, %d texts and %d block references at their extents on %d x %d pixels (best of %d runs)\n",
+         kLines, kTexts, kInserts, kWidth, kHeight, kRuns);
   printf("  straight into a cairo surface: %8.2f ms\n", straight * 1e3);
   printf("  redraw by the drawing code:    %8.2f ms\n", redraw * 1e3);
   printf("  ratio redraw / straight:       %8.2f (goal: at most 1.5)\n", redraw / straight);

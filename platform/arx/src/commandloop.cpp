@@ -66,6 +66,12 @@ LoopEnd RunCommandLoop() {
     arxi::SetHighlighted({});
     std::u16string typed;
     if (!arxi::ReadAnswer(&prompt, typed, true)) return LoopEnd::kEndOfInput;
+    // Escape with no command running cancels nothing, as it does at any prompt.
+    if (arxi::IsCancelAnswer(typed)) {
+      arxi::EnsureLineStart();
+      arxi::Output(u"*Cancel*\n");
+      continue;
+    }
     if (!typed.empty()) RunTyped(typed);
   }
   return LoopEnd::kQuit;
