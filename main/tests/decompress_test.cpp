@@ -13,6 +13,10 @@
 
 #include "NativePath.h"
 
+#ifndef _WIN32
+#include <win32personality.h>
+#endif
+
 #include "CadRuntimeTest.h"
 #include "Util/FileUtils.h"
 #include "GzipText.h"
@@ -169,8 +173,10 @@ TEST_F(Decompress, TheSizeLimitsStopAnUnpackingThatGrowsTooLarge) {
   RegDeleteTreeA(HKEY_CURRENT_USER, kPluginKey);
 }
 
+#ifndef _WIN32
 // The system refuses a write of the output (a full disk): the unpacking fails, says so and leaves
-// no part of the file, whichever of the writes is refused.
+// no part of the file, whichever of the writes is refused. The refusal is made by our
+// personality's fault switch, which Windows has not.
 TEST_F(Decompress, AWriteThatTheSystemRefusesFailsTheUnpacking) {
   const std::string plain = Sample(3 * 1024 * 1024);  // several writes of the copy loop
   Write("in.gz", Gzip(plain));
@@ -185,6 +191,7 @@ TEST_F(Decompress, AWriteThatTheSystemRefusesFailsTheUnpacking) {
     EXPECT_FALSE(std::filesystem::exists(Unix(Path("out"))));
   }
 }
+#endif  // _WIN32
 
 TEST_F(Decompress, FailuresAreReportedWithTheirNames) {
   Write("in.gz", Gzip("x"));
