@@ -94,6 +94,7 @@ struct Mirror {
   SIZE clientSize{-1, -1};
   DWORD style = 0;
   HICON icons[2]{};
+  int functions = -1;  // what the window manager was last allowed to do (-1: not told yet)
   int quiet = 0;  // above 0 while the back end itself changes the widgets
 };
 
@@ -354,8 +355,15 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
   return FALSE;
 }
 
-void OnRealize(GtkWidget* widget, gpointer) {
+void ApplyFunctions(Mirror& m, const Facts& f);
+
+void OnRealize(GtkWidget* widget, gpointer data) {
   if (GdkWindow* window = gtk_widget_get_window(widget)) gdk_window_set_cursor(window, g_cursor);
+  Mirror* m = Find(HandleOf(data));
+  Facts f;
+  if (!m || m->outer != widget || !ReadFacts(m->hwnd, f)) return;
+  m->functions = -1;  // the toolkit's realize set its own
+  ApplyFunctions(*m, f);
 }
 
 // GTK took the widget down itself (its window went): the mirror keeps no dangling pointers.
@@ -448,12 +456,34 @@ void ApplyIcons(Mirror& m, const Facts& f) {
   g_list_free_full(list, g_object_unref);
 }
 
+// What the window manager may do with a top-level window, as Windows' title bar offers it: the
+// minimise and maximise boxes only with their styles. A modal window is never minimised on its
+// own: with no taskbar nothing brings it back, and a window manager that takes its disabled owner
+// down with it leaves the person with no window at all. Nor is a disabled window (the owner of a
+// modal dialog), whose title bar answers nothing on Windows.
+void ApplyFunctions(Mirror& m, const Facts& f) {
+  GdkWindow* gdk = gtk_widget_get_window(m.outer);
+  if (!gdk) return;  // applied when realized
+  const bool modal = (f.style & WS_VISIBLE) && f.ownerDisabled;
+  int functions = GDK_FUNC_MOVE;
+  if (f.style & WS_THICKFRAME) functions |= GDK_FUNC_RESIZE;
+  if ((f.style & WS_MINIMIZEBOX) && !modal && !(f.style & WS_DISABLED)) functions |= GDK_FUNC_MINIMIZE;
+  if (f.style & WS_MAXIMIZEBOX) functions |= GDK_FUNC_MAXIMIZE;
+  if ((f.style & WS_SYSMENU) && !(f.classStyle & CS_NOCLOSE)) functions |= GDK_FUNC_CLOSE;
+  if (functions == m.functions) return;
+  m.functions = functions;
+  gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(functions));
+}
+
 void ApplyTopLevel(Mirror& m, const Facts& f) {
   GtkWindow* window = GTK_WINDOW(m.outer);
   const bool resizable = (f.style & WS_THICKFRAME) != 0;
   gtk_window_set_resizable(window, resizable);
   gtk_window_set_decorated(window, (f.style & WS_CAPTION) == WS_CAPTION || resizable);
-  gtk_window_set_deletable(window, (f.style & WS_SYSMENU) && !(f.classStyle & CS_NOCLOSE));
+  const bool deletable = (f.style & WS_SYSMENU) && !(f.classStyle & CS_NOCLOSE);
+  // The toolkit writes the window manager's functions anew when this changes.
+  if (deletable != (gtk_window_get_deletable(window) != FALSE)) m.functions = -1;
+  gtk_window_set_deletable(window, deletable);
   Mirror* owner = f.parent ? Find(f.parent) : nullptr;
   gtk_window_set_transient_for(window, owner && owner->outer ? GTK_WINDOW(owner->outer) : nullptr);
   ApplyIcons(m, f);
@@ -493,6 +523,7 @@ void ApplyTopLevel(Mirror& m, const Facts& f) {
   // A window shown over its disabled owner is modal to it, as a modal dialog is.
   const bool visible = (f.style & WS_VISIBLE) != 0;
   gtk_window_set_modal(window, visible && f.ownerDisabled);
+  ApplyFunctions(m, f);
   if (visible && !gtk_widget_get_visible(m.outer)) {
     gtk_widget_show(m.outer);
   } else if (!visible && gtk_widget_get_visible(m.outer)) {
