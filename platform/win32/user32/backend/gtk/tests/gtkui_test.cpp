@@ -503,6 +503,85 @@ TEST_F(GtkBackEndTest, FocusMovesInTabOrderOnTheScreenAndInThePersonality) {
   EXPECT_TRUE(steps.Finished());
 }
 
+// A page that another module placed in the view (two entries stand for a web page's elements):
+// Tab and Shift+Tab step into it where the view lies in the dialog's order (after OK, before
+// Cancel), at its first or its last element, and the page hands the focus back at its ends (as
+// the page engine does, through the window's focus chain) to the next tab stop either way.
+void SendShiftTab(GtkWidget* window) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.keyval = GDK_KEY_ISO_Left_Tab;
+  event->key.state = GDK_SHIFT_MASK;
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+TEST_F(GtkBackEndTest, TabStepsIntoAPageInTheViewAndOutAgain) {
+  GtkWidget* window = nullptr;
+  GtkWidget* first = nullptr;
+  GtkWidget* second = nullptr;
+  auto focused = [&] { return gtk_window_get_focus(GTK_WINDOW(window)); };
+  auto view = [&] { return GetDlgItem(probe_.dialog, IDC_HOST_VIEW); };
+  Steps steps({[&] { return Shown() && (window = Window()) != nullptr; },
+               [&] {
+                 first = gtk_entry_new();
+                 second = gtk_entry_new();
+                 gtk_fixed_put(GTK_FIXED(View()), first, 10, 10);
+                 gtk_fixed_put(GTK_FIXED(View()), second, 10, 50);
+                 gtk_widget_show(first);
+                 gtk_widget_show(second);
+                 return true;
+               },
+               [&] {
+                 if (!gtk_widget_get_mapped(second)) return false;
+                 EXPECT_EQ(GetFocus(), GetDlgItem(probe_.dialog, IDOK));
+                 SendKey(window, GDK_KEY_Tab);
+                 return true;
+               },
+               [&] {
+                 EXPECT_EQ(focused(), first) << "Tab after OK steps into the page";
+                 EXPECT_EQ(GetFocus(), view());
+                 // Tab in the page is the page's; past its last element it hands the focus on.
+                 EXPECT_TRUE(gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD));
+                 EXPECT_EQ(focused(), second);
+                 EXPECT_TRUE(gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD));
+                 return true;
+               },
+               [&] { return GetFocus() == GetDlgItem(probe_.dialog, IDCANCEL); },
+               [&] {
+                 EXPECT_EQ(focused(), ButtonLabelled(window, "Cancel"));
+                 SendShiftTab(window);
+                 return true;
+               },
+               [&] {
+                 EXPECT_EQ(focused(), second) << "Shift+Tab from Cancel steps into the page at its last element";
+                 EXPECT_EQ(GetFocus(), view());
+                 EXPECT_TRUE(gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD));
+                 EXPECT_EQ(focused(), first);
+                 EXPECT_TRUE(gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD));
+                 return true;
+               },
+               [&] { return GetFocus() == GetDlgItem(probe_.dialog, IDOK); },
+               [&] {
+                 EXPECT_EQ(focused(), ButtonLabelled(window, "OK"));
+                 // Shift+Tab from OK goes back round to the edit, in the dialog's order.
+                 SendShiftTab(window);
+                 return true;
+               },
+               [&] { return GetFocus() == GetDlgItem(probe_.dialog, IDC_HOST_CODE); },
+               [&] {
+                 EXPECT_TRUE(GTK_IS_ENTRY(focused()) && focused() != first && focused() != second);
+                 SendKey(window, GDK_KEY_Escape);
+                 return true;
+               }},
+              &probe_.dialog);
+  EXPECT_EQ(RunHost(), IDCANCEL);
+  EXPECT_TRUE(steps.Finished());
+}
+
 // With a script, the dialog is on the screen and works by action lines, as on the console.
 TEST_F(GtkBackEndTest, ScriptedInputDrivesTheDialogOnTheScreen) {
   console_.scripted = true;
