@@ -138,12 +138,13 @@ RECT PlaceOf(GtkWidget* widget) {
   return RECT{x, y, x + a.width, y + a.height};
 }
 
-void SendKey(GtkWidget* window, guint keyval) {
+void SendKey(GtkWidget* window, guint keyval, guint state = 0) {
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
   event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
   event->key.send_event = TRUE;
   event->key.time = GDK_CURRENT_TIME;
   event->key.keyval = keyval;
+  event->key.state = state;
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
   if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
@@ -507,17 +508,7 @@ TEST_F(GtkBackEndTest, FocusMovesInTabOrderOnTheScreenAndInThePersonality) {
 // Tab and Shift+Tab step into it where the view lies in the dialog's order (after OK, before
 // Cancel), at its first or its last element, and the page hands the focus back at its ends (as
 // the page engine does, through the window's focus chain) to the next tab stop either way.
-void SendShiftTab(GtkWidget* window) {
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-  event->key.send_event = TRUE;
-  event->key.time = GDK_CURRENT_TIME;
-  event->key.keyval = GDK_KEY_ISO_Left_Tab;
-  event->key.state = GDK_SHIFT_MASK;
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
+void SendShiftTab(GtkWidget* window) { SendKey(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK); }
 
 TEST_F(GtkBackEndTest, TabStepsIntoAPageInTheViewAndOutAgain) {
   GtkWidget* window = nullptr;
