@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "internet_certificates.h"
 #include "socketwake.h"
 #include "wininet.h"
 #include "winerror.h"
@@ -132,6 +133,7 @@ DWORD Transfer::Open(const TransferSetup& setup, DWORD receiveTimeout) {
   curl_easy_setopt(easy_, CURLOPT_SOCKOPTDATA, this);
   curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, closing);
   curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, this);
+  TrustPrefixAuthorities(easy_);
   if (!setup_.agent.empty()) curl_easy_setopt(easy_, CURLOPT_USERAGENT, setup_.agent.c_str());
   if (headerList_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
   DWORD error = StartHop(setup_.url);
@@ -232,7 +234,9 @@ DWORD Transfer::Drive(Goal goal, DWORD receiveTimeout) {
       continue;
     }
     if (done) {  // the buffered bytes stay readable; the end comes after them
-      DWORD error = malformed_ ? ERROR_HTTP_INVALID_SERVER_RESPONSE : InternetErrorFromCurl(result);
+      DWORD error = malformed_                                   ? ERROR_HTTP_INVALID_SERVER_RESPONSE
+                    : result == CURLE_PEER_FAILED_VERIFICATION ? InternetCertificateError(easy_)
+                                                               : InternetErrorFromCurl(result);
       if (error == ERROR_SUCCESS && !headersDone_) error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
       End(error);
       return goal == Goal::Headers && !headersDone_ ? error : ERROR_SUCCESS;
