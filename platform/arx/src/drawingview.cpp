@@ -400,8 +400,8 @@ LayerLook LookOfLayer(AcDbDatabase* db, const std::u16string& name) {
 }
 
 // Cairo's stroker costs more than linearly in the figures of one path, so paths are stroked in
-// pieces of this many figures.
-const size_t kStrokeBatch = 1024;
+// pieces of this many figures; short pieces are the fastest (bench/drawing_bench tries 16-64).
+const size_t kStrokeBatch = 16;
 
 void StrokeFigures(cairo_t* cr, const Figures& f, double width) {
   cairo_set_line_width(cr, width);
