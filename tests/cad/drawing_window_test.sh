@@ -13,13 +13,15 @@ export WIN32_PREFIX="$work/prefix"
 transcript="$work/transcript.txt"
 # shellcheck source=../support/transcript_checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/transcript_checks.sh"
+# shellcheck source=../support/waits.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/waits.sh"
 
 printf '%s\n' 0 SECTION 2 ENTITIES 0 CIRCLE 8 0 10 0 20 0 40 1000 \
   0 LINE 8 0 62 1 10 -1000 20 -500 11 -1000 21 500 0 ENDSEC 0 EOF >"$work/circle.dxf"
 # session SCRIPT_LINES...: runs them (after 40 notches of the wheel at the rim) in the window.
 session() {
   { for _ in $(seq 40); do echo "window wheel $rim_x $rim_y in"; done; printf '%s\n' "$@" QUIT; } >"$work/run.scr"
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$cadhost" --ui gtk --script "$work/run.scr" \
+  with_display 1920x1080x24 within 60 cadhost "$cadhost" --ui gtk --script "$work/run.scr" \
     --transcript "$transcript" "$work/circle.dxf" </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
 }
 where() { sed -n 's/^The point 1000,0 is at pixel \([0-9-]*\) \([0-9-]*\) of the drawing\.$/\1 \2/p' "$transcript" | tail -n 1; }
@@ -27,7 +29,7 @@ where() { sed -n 's/^The point 1000,0 is at pixel \([0-9-]*\) \([0-9-]*\) of the
 # Where the rim shows at the extents, then where it went after zooming there.
 rim_x=0 rim_y=0
 printf '%s\n' "window where 1000,0" QUIT >"$work/run.scr"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
+with_display 1920x1080x24 within 60 cadhost "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
   </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
 read -r rim_x rim_y < <(where)
 session "window where 1000,0"
@@ -45,7 +47,7 @@ below="$("$pixels" "$work/rim.png" count 255 255 255 100 $((col - 1)) $((row + 5
 # selection prompt; a click beside everything picks nothing; the empty answer ends the selection.
 # (Before it, a screenshot of the modal dialog, with none open, is refused.)
 printf '%s\n' "window screenshot dialog $work/none.png" "window where -1000,0" "window where 0,0" QUIT >"$work/run.scr"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
+with_display 1920x1080x24 within 60 cadhost "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
   </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
 expect_in_order "Cannot take the screenshot $work/none.png: no modal dialog is shown in a window."
 [ ! -e "$work/none.png" ] || fail "a screenshot of no dialog was written"
@@ -53,7 +55,7 @@ read -r line_x line_y < <(sed -n 's/^The point -1000,0 is at pixel \([0-9-]*\) \
 read -r mid_x mid_y < <(sed -n 's/^The point 0,0 is at pixel \([0-9-]*\) \([0-9-]*\) of the drawing\.$/\1 \2/p' "$transcript")
 printf '%s\n' "ARX" "Load" "$fixtures/ArxCmdFixture.arx" "FIXSELECT" "window click $line_x $line_y" \
   "window screenshot $work/picked.png" "window click $mid_x $mid_y" "" "SCREENSHOT $work/after.png" QUIT >"$work/run.scr"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
+with_display 1920x1080x24 within 60 cadhost "$cadhost" --ui gtk --script "$work/run.scr" --transcript "$transcript" "$work/circle.dxf" \
   </dev/null >/dev/null 2>"$work/stderr.txt" || fail "cadhost failed"
 expect_in_order "Command: FIXSELECT" "Select objects: -" "1 found" "Select objects: " "Nothing found at" \
   "Select objects: " "1 selected." "Command: SCREENSHOT"

@@ -17,7 +17,7 @@ asked_session() {
 # Not registered: the run is driven line by line, so that the choice can be made while the
 # dialog is open.
 mkfifo "$work/drive.scr"
-"$cadhost" --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" --script "$work/drive.scr" \
+within 60 cadhost "$cadhost" --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" --script "$work/drive.scr" \
   --transcript "$transcript" --save "$work/saved.dxf" "$work/sample/ground.dxf" </dev/null \
   >"$work/stdout.txt" 2>"$work/stderr.txt" &
 cad_pid=$!

@@ -3,10 +3,8 @@
 # without a product, the project unchanged and no session folder left.
 source "$VORN_TEST_LIB"
 
-# A port that was free a moment ago and has nobody listening now.
-start_vornweb
-kill "$vornweb_pid"
-wait "$vornweb_pid" 2>/dev/null || true
+reserve_dead_port
+site="http://127.0.0.1:$dead_port/vh"
 copy_sample
 cp "$work/sample/sample.epj" "$work/sample.epj.before"
 set_configurator "$site/Dialogs/FamilySelection.aspx" "$site/TempFiles/"

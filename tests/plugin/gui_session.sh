@@ -11,14 +11,11 @@ for value in ConfiguratorUrl ConfiguratorResponseUrl; do
   "$reg_tool" add 'HKCU\Software\Vornhale\Vornweb\General\Settings' /v "$value" /t REG_SZ \
     /d "http://localhost:8460/vh/" /f >/dev/null
 done
-gui() {
-  run_cad "$1" --ui gtk --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" "$work/sample/ground.dxf"
-}
 # A display of its own for each run, so no other test's windows show.
-cadhost_bare="$cadhost"
-cadhost="$work/cadhost-on-display"
-printf '#!/bin/sh\nexec xvfb-run -a -s "-screen 0 1920x1080x24" "%s" "$@"\n' "$cadhost_bare" >"$cadhost"
-chmod +x "$cadhost"
+gui() {
+  display=1 screen=1920x1080x24 run_cad "$1" --ui gtk --load "$zentivo" \
+    --load "$plugin/Vornhale_Load_R18_x64.arx" "$work/sample/ground.dxf"
+}
 
 # Where the pipe shows: halfway along 105, from (3000,1000) to (1000,1000).
 gui $'window where 2000,1000\nQUIT'

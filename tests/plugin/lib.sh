@@ -6,12 +6,22 @@ build="${VORN_BUILD_DIR:?VORN_BUILD_DIR must name the build tree}"
 cadhost="$build/bin/cadhost"
 plugin="$build/plugin"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# The servers a case starts (below), stopped when it ends.
+server_pid="" vornweb_pid="" holder_pid=""
+stop_servers() {
+  local pid
+  for pid in "$server_pid" "$vornweb_pid" "$holder_pid"; do
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  done
+}
+trap 'stop_servers; rm -rf "$work"' EXIT
 export WIN32_PREFIX="$work/prefix"
 unset TMP TEMP
 transcript="$work/transcript.txt"
 # shellcheck source=../support/transcript_checks.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/transcript_checks.sh"
+# shellcheck source=../support/waits.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/waits.sh"
 
 # The leak checker's options for a run (the sanitizer tests set LSAN_OPTIONS): with the page engine
 # (display=1) without the thread-local storage, which the checker cannot read there, and with the
@@ -25,18 +35,23 @@ page_engine_lsan_options() {
 }
 
 # [want=STATUS] [display=1] [screen=WxHxD] run_cad SCRIPT_TEXT [cadhost arguments...]: cadhost
-# must exit with STATUS (default 0). With display=1 it runs under a virtual display of its own
-# (1280 x 1024 unless screen says otherwise), which the web browser's page engine needs.
+# must exit with STATUS (default 0) within a minute. With display=1 it runs under a virtual
+# display of its own (1280 x 1024 unless screen says otherwise), which the web browser's page
+# engine needs.
 run_cad() {
   local script="$1" status=0
   shift
   printf '%s\n' "$script" > "$work/run.scr"
   local runner=()
-  if [ "${display:-0}" = 1 ]; then runner=(xvfb-run -a -s "-screen 0 ${screen:-1280x1024x24} -nolisten tcp"); fi
-  LSAN_OPTIONS="$(page_engine_lsan_options)" "${runner[@]}" "$cadhost" "$@" --script "$work/run.scr" \
-    --transcript "$transcript" </dev/null >"$work/stdout.txt" 2>"$work/stderr.txt" || status=$?
+  if [ "${display:-0}" = 1 ]; then runner=(with_display "${screen:-1280x1024x24}"); fi
+  LSAN_OPTIONS="$(page_engine_lsan_options)" "${runner[@]}" within 60 cadhost "$cadhost" "$@" \
+    --script "$work/run.scr" --transcript "$transcript" </dev/null >"$work/stdout.txt" \
+    2>"$work/stderr.txt" || status=$?
   if [ "$status" -ne "${want:-0}" ]; then
     echo "cadhost exited with $status, not ${want:-0}"; cat "$work/stderr.txt"; failures=$((failures + 1))
+    if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+      echo "--- the transcript's last lines when it was stopped ---"; tail -n 15 "$transcript" 2>/dev/null
+    fi
   fi
 }
 
@@ -71,18 +86,13 @@ leftover_session_folders() {
 
 # A loopback web server on a free port serving the folder $1; sets $server_port. Stopped when the
 # case ends.
-server_pid=""
 start_loopserve() {
   local root="$1"
   rm -f "$work/port"
   "$build/bin/loopserve" --root "$root" --port-file "$work/port" >"$work/loopserve.txt" 2>&1 &
   server_pid=$!
-  trap 'kill "$server_pid" "$vornweb_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-  for _ in $(seq 100); do
-    [ -s "$work/port" ] && break
-    sleep 0.05
-  done
-  server_port="$(cat "$work/port")"
+  server_port="$(wait_for_file "$work/port" "$server_pid" loopserve "$work/loopserve.txt")" ||
+    fail_now "the loopback server did not start"
 }
 
 # A plug-in folder of our own in local-data mode: the modules, and in its "Vornweb" folder the
@@ -99,19 +109,29 @@ local_data_plugin() {
 
 # The configurator server vornweb on a free loopback port, with its results in the case's folder;
 # sets $vornweb_port and $site (its /vh address). Stopped when the case ends.
-vornweb_pid=""
 start_vornweb() {
   rm -f "$work/vornweb.port"
   "$build/bin/vornweb" --listen 127.0.0.1:0 --data "$build/data" --results "$work/results" \
     --port-file "$work/vornweb.port" >"$work/vornweb.txt" 2>&1 &
   vornweb_pid=$!
-  trap 'kill "$vornweb_pid" "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-  for _ in $(seq 100); do
-    [ -s "$work/vornweb.port" ] && break
-    sleep 0.05
-  done
-  vornweb_port="$(cat "$work/vornweb.port")"
+  vornweb_port="$(wait_for_file "$work/vornweb.port" "$vornweb_pid" vornweb "$work/vornweb.txt")" ||
+    fail_now "vornweb did not start"
   site="http://127.0.0.1:$vornweb_port/vh"
+}
+
+# A loopback port that refuses every connection, held for the whole case: bound and never
+# listening, so that no other test's server (one that never answers, say) can take it in the
+# meantime, as it could take a port freed by a stopped server. Sets $dead_port.
+reserve_dead_port() {
+  rm -f "$work/dead.port"
+  python3 -c 'import socket, sys, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+open(sys.argv[1], "w").write("%d\n" % s.getsockname()[1])
+time.sleep(600)' "$work/dead.port" &
+  holder_pid=$!
+  dead_port="$(wait_for_file "$work/dead.port" "$holder_pid" "the port holder")" ||
+    fail_now "no port could be held"
 }
 
 # The plug-in's two configurator addresses in the registry: the page $1, the result prefix $2.

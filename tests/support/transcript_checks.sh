@@ -7,6 +7,12 @@ fail() {
   failures=$((failures + 1))
 }
 
+# A failure after which the test cannot go on: ends it at once.
+fail_now() {
+  fail "$*"
+  finish
+}
+
 expect_text() { grep -qF -- "$1" "$transcript" || fail "transcript lacks: $1"; }
 expect_no_text() { if grep -qF -- "$1" "$transcript"; then fail "transcript holds: $1"; fi; }
 

@@ -36,7 +36,8 @@ class VornwebProcess {
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; pid_ > 0 && i < 200 && port_ == 0; ++i) {
+    // Up to 15 s: a loaded machine starts it slowly; the caller checks Port() and shows Log().
+    for (int i = 0; pid_ > 0 && i < 600 && port_ == 0; ++i) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it gave up
         pid_ = -1;

@@ -40,9 +40,11 @@ def main():
             server = subprocess.Popen([program, "--listen", "127.0.0.1:0", "--data", data, "--results",
                                        os.path.join(work, "results"), "--port-file", port_file],
                                       stdout=log, stderr=subprocess.STDOUT)
-        for _ in range(200):
-            if os.path.exists(port_file):
-                break
+        deadline = time.monotonic() + 15
+        while not (os.path.exists(port_file) and os.path.getsize(port_file) > 0):
+            if server.poll() is not None or time.monotonic() > deadline:
+                with open(os.path.join(work, "vornweb.log")) as log:
+                    raise RuntimeError("vornweb did not write its port file within 15 s; it printed: " + log.read())
             time.sleep(0.025)
         with open(port_file) as f:
             port = int(f.read())

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the DXF reader. Whatever it accepts must write out as a file that it
-// reads again to the same text: the reader never crashes, and the writer never makes a file
-// that the reader refuses.
+// reads again to the same text: the reader never crashes, never accepts a value that the writer
+// cannot write, and the writer never makes a file that the reader refuses.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error.empty()) std::abort();  // a refusal always says why
     return 0;
   }
-  const std::string written = arxi::WriteDxf(db.get(), 17);
-  std::unique_ptr<AcDbDatabase> again(arxi::NewEmptyDatabase());
-  if (!arxi::ReadDxf(again.get(), written, error)) std::abort();
-  if (arxi::WriteDxf(again.get(), 17) != written) std::abort();
+  std::string written, again;
+  if (!arxi::WriteDxf(db.get(), 17, written, error)) std::abort();
+  std::unique_ptr<AcDbDatabase> second(arxi::NewEmptyDatabase());
+  if (!arxi::ReadDxf(second.get(), written, error)) std::abort();
+  if (!arxi::WriteDxf(second.get(), 17, again, error) || again != written) std::abort();
   return 0;
 }

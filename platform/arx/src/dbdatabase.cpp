@@ -377,7 +377,11 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName, int precision,
   if (precision < 1) precision = 1;
   if (precision > 17) precision = 17;
   arxi::EnsureBasicContent(this);
-  const std::string text = arxi::WriteDxf(this, precision);
+  std::string text, error;
+  if (!arxi::WriteDxf(this, precision, text, error)) {
+    why = error;
+    return Acad::eInvalidInput;
+  }
   std::FILE* file = std::fopen(unixPath.c_str(), "wb");
   if (!file) {
     why = std::string(std::strerror(errno)) + ".";

@@ -12,7 +12,7 @@
 struct DxfGroup {
   int code;
   std::string value;
-  int line;
+  long long line;
 };
 using DxfGroups = std::vector<DxfGroup>;
 
@@ -174,8 +174,34 @@ std::string& LastDrawingError();
 // A path of the API (Windows, or absolute Unix) as a Unix path; false when it is malformed.
 bool ApiPathToUnix(const std::u16string& path, std::string& unixPath);
 
+// The lines of a DXF file (dxfvalue.cpp), as the reader and the writer both see them. A line ends
+// at a line feed, with every carriage return just before it; a value is at most kDxfMaxValue bytes
+// and holds no NUL, CR or LF; blanks around codes, numbers, handles, names and keywords are not
+// theirs (DxfTrim), blanks around a text are.
+constexpr size_t kDxfMaxValue = 65536;
+class DxfLines {
+ public:
+  enum Status { kLine, kEnd, kTooLong };
+  explicit DxfLines(const std::string& bytes);  // skips a UTF-8 byte-order mark
+  // The next line without its end; kTooLong (the line counted, nothing kept) past kDxfMaxValue.
+  Status Next(std::string& text);
+  long long Line() const { return line_; }  // the number of the line last read, from 1
+  bool AtEnd() const { return pos_ >= bytes_.size(); }
+  size_t CountLines() const;  // of what is left
+
+ private:
+  const std::string& bytes_;
+  size_t pos_ = 0;
+  long long line_ = 0;
+};
+std::string DxfTrim(const std::string& s);
+// Why the value cannot stand in a file and read back the same (a phrase), or null when it can.
+const char* DxfValueFault(const std::string& value);
+
 // DXF texts: strings of files before AC1021 are in the ANSI code page with \U+XXXX for other
-// characters; later files are UTF-8.
+// characters; later files are UTF-8. Characters that a value cannot hold (NUL, CR, LF), lone
+// surrogates and a backslash that would read as the start of \U+XXXX are written as \U+XXXX in
+// both, so every text reads back as it was.
 bool DxfIsUtf8(const AcDbDatabase* db);
 std::u16string DxfDecode(const std::string& raw, bool utf8);
 std::string DxfEncode(const std::u16string& text, bool utf8);
@@ -192,7 +218,8 @@ bool IsWorldPlane(const AcGeVector3d& normal);
 // The DXF reader (dxfreader.cpp): reads the file's bytes into the empty database. False with a
 // sentence ("line 12: ...") in error.
 bool ReadDxf(AcDbDatabase* db, const std::string& bytes, std::string& error);
-// The DXF writer (dxfwriter.cpp).
-std::string WriteDxf(const AcDbDatabase* db, int precision);
+// The DXF writer (dxfwriter.cpp): false with a sentence in error when a value of the database
+// cannot stand in a file (too long).
+bool WriteDxf(const AcDbDatabase* db, int precision, std::string& text, std::string& error);
 
 }  // namespace arxi

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "dbinternal.h"
 
@@ -28,12 +29,7 @@ ValueType TypeOfCode(int c) {
   return ValueType::kInvalid;
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
+std::string Trim(const std::string& s) { return arxi::DxfTrim(s); }
 
 // A line as it can be shown in a sentence.
 std::string Shown(const std::string& line) {
@@ -88,10 +84,10 @@ long long Integer(const DxfGroup& g) {
   return v;
 }
 
-std::string Line(int line) { return "line " + std::to_string(line) + ": "; }
+std::string Line(long long line) { return "line " + std::to_string(line) + ": "; }
 
-// Splits the file into groups up to 0 EOF, checking codes and numbers.
-bool Tokenize(const std::string& bytes, DxfGroups& groups, bool& sawEof, int& lastLine,
+// Splits the file into groups up to 0 EOF, checking codes, numbers and what a value may hold.
+bool Tokenize(const std::string& bytes, DxfGroups& groups, bool& sawEof, long long& lastLine,
               std::string& error) {
   if (bytes.empty()) {
     error = "the file is empty.";
@@ -101,36 +97,28 @@ bool Tokenize(const std::string& bytes, DxfGroups& groups, bool& sawEof, int& la
     error = "it is a binary DXF file; only ASCII DXF files can be read.";
     return false;
   }
-  size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  arxi::DxfLines lines(bytes);
   // Two lines make a group: one block for the list instead of a trail of grown ones.
-  size_t lines = 1;
-  for (size_t at = bytes.find('\n', pos); at != std::string::npos; at = bytes.find('\n', at + 1)) ++lines;
-  groups.reserve(groups.size() + lines / 2 + 1);
-  int line = 0;
-  auto nextLine = [&](std::string& text) {
-    if (pos >= bytes.size()) return false;
-    size_t end = bytes.find('\n', pos);
-    if (end == std::string::npos) end = bytes.size();
-    text.assign(bytes, pos, end - pos);
-    // Every carriage return before the line feed belongs to the line end: a file converted to
-    // CR LF twice ends its lines with CR CR LF, and a value cannot end in a CR that the writer
-    // could write back (it would read as part of the line end).
-    while (!text.empty() && text.back() == '\r') text.pop_back();
-    pos = end + 1;
-    ++line;
-    return true;
+  groups.reserve(groups.size() + lines.CountLines() / 2 + 1);
+  auto tooLong = [&]() {
+    error = Line(lines.Line()) + "the line is longer than " + std::to_string(arxi::kDxfMaxValue) +
+            " bytes, more than a DXF value may hold.";
+    return false;
   };
   std::string codeText, value;
   sawEof = false;
-  while (nextLine(codeText)) {
-    const int codeLine = line;
+  for (;;) {
+    const arxi::DxfLines::Status read = lines.Next(codeText);
+    if (read == arxi::DxfLines::kEnd) break;
+    if (read == arxi::DxfLines::kTooLong) return tooLong();
+    const long long codeLine = lines.Line();
     if (codeText.find('\0') != std::string::npos) {
       error = Line(codeLine) + "the line holds a NUL byte; this is not a DXF text file.";
       return false;
     }
     long long code = 0;
     if (!ParseInteger(codeText, code)) {
-      if (Trim(codeText).empty() && pos >= bytes.size()) break;  // a blank last line
+      if (Trim(codeText).empty() && lines.AtEnd()) break;  // a blank last line
       error = Line(codeLine) + "a group code (a number) was expected, but the line holds " +
               Shown(codeText) + ".";
       return false;
@@ -140,31 +128,34 @@ bool Tokenize(const std::string& bytes, DxfGroups& groups, bool& sawEof, int& la
       error = Line(codeLine) + Trim(codeText) + " is not a DXF group code.";
       return false;
     }
-    if (!nextLine(value)) {
+    const arxi::DxfLines::Status got = lines.Next(value);
+    if (got == arxi::DxfLines::kEnd) {
       error = Line(codeLine) + "the file ends after group code " + Trim(codeText) +
               ", before its value.";
       return false;
     }
-    if (value.find('\0') != std::string::npos) {
-      error = Line(line) + "the line holds a NUL byte; this is not a DXF text file.";
+    if (got == arxi::DxfLines::kTooLong) return tooLong();
+    if (const char* fault = arxi::DxfValueFault(value)) {
+      error = Line(lines.Line()) + "the value of group " + std::to_string(code) + " cannot be read: " +
+              fault + ".";
       return false;
     }
     if (type == ValueType::kReal) {
       double v;
       if (!ParseReal(value, v)) {
-        error = Line(line) + "group " + std::to_string(code) + " needs a number, but the line holds " +
-                Shown(value) + ".";
+        error = Line(lines.Line()) + "group " + std::to_string(code) +
+                " needs a number, but the line holds " + Shown(value) + ".";
         return false;
       }
     } else if (type == ValueType::kInteger) {
       long long v;
       if (!ParseInteger(value, v)) {
-        error = Line(line) + "group " + std::to_string(code) +
+        error = Line(lines.Line()) + "group " + std::to_string(code) +
                 " needs a whole number, but the line holds " + Shown(value) + ".";
         return false;
       }
     }
-    lastLine = line;
+    lastLine = lines.Line();
     if (code == 0 && Trim(value) == "EOF") {
       sawEof = true;
       return true;
@@ -214,14 +205,23 @@ class Reader {
  public:
   Reader(AcDbDatabase* db, const DxfGroups& groups) : db_(db), d_(ArxDb::Data(db)), g_(groups) {}
 
-  bool Run(int lastLine, bool sawEof, std::string& error);
+  bool Run(long long lastLine, bool sawEof, std::string& error);
 
  private:
-  bool Fail(int line, const std::string& sentence) {
+  bool Fail(long long line, const std::string& sentence) {
     error_ = Line(line) + sentence;
     return false;
   }
-  std::u16string Decode(const DxfGroup& g) const { return arxi::DxfDecode(g.value, utf8_); }
+  // A text as the database holds it. Written back, a text can be longer than it was read (an
+  // invalid UTF-8 byte becomes three, a character outside the code page \\U+XXXX): one that would
+  // no longer fit in a value is refused here, with its line, rather than when saved.
+  std::u16string Decode(const DxfGroup& g) {
+    std::u16string text = arxi::DxfDecode(g.value, utf8_);
+    if (g.value.size() * 7 > arxi::kDxfMaxValue && tooLongText_ == 0 &&
+        arxi::DxfEncode(text, utf8_).size() > arxi::kDxfMaxValue)
+      tooLongText_ = g.line + 1;
+    return text;
+  }
   void Scan(size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k)
       if (g_[k].code == 5 || g_[k].code == 105) {
@@ -243,13 +243,14 @@ class Reader {
   bool XData(size_t begin, size_t end, std::vector<XDataItem>& items);
   // Adds the object to the database under its handle and gives it the file's extended data
   // (moved out of `parts`) and leading groups: `head`, or those of `parts` when null.
-  bool AddObject(AcDbObject* object, ObjectParts& parts, int line, DxfGroups* head = nullptr);
+  bool AddObject(AcDbObject* object, ObjectParts& parts, long long line, DxfGroups* head = nullptr);
   bool Typed(const std::string& type, const ObjectParts& parts, AcDbEntity*& entity);
 
   AcDbDatabase* db_;
   ArxDb::DatabaseData& d_;
   const DxfGroups& g_;
   std::string error_;
+  long long tooLongText_ = 0;  // the line of the first text too long to write back
   bool utf8_ = false;
   Adesk::UInt64 maxHandle_ = 0;
   Adesk::UInt64 headerSeed_ = 0;
@@ -270,7 +271,7 @@ class Reader {
   std::vector<Vertex> vertices_;
 };
 
-bool Reader::Run(int lastLine, bool sawEof, std::string& error) {
+bool Reader::Run(long long lastLine, bool sawEof, std::string& error) {
   struct Span {
     std::string name;
     size_t begin, end;
@@ -329,6 +330,9 @@ bool Reader::Run(int lastLine, bool sawEof, std::string& error) {
     }
   }
   if (ok && !sawEof) ok = Fail(lastLine, "the file ends without 0 EOF after its last section.");
+  if (ok && tooLongText_ != 0)
+    ok = Fail(tooLongText_, "the text would be longer than " + std::to_string(arxi::kDxfMaxValue) +
+                                " bytes written back in this file's encoding, more than a DXF value may hold.");
   if (!ok) {
     error = error_;
     return false;
@@ -597,7 +601,7 @@ bool Reader::XData(size_t begin, size_t end, std::vector<XDataItem>& items) {
   return true;
 }
 
-bool Reader::AddObject(AcDbObject* object, ObjectParts& parts, int line, DxfGroups* head) {
+bool Reader::AddObject(AcDbObject* object, ObjectParts& parts, long long line, DxfGroups* head) {
   if (!ArxDb::Add(db_, object, parts.hasHandle ? parts.handle : 0)) {
     char hex[24];
     std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(parts.handle));
@@ -786,16 +790,21 @@ bool Reader::Entity(size_t begin, size_t end) {
 namespace arxi {
 
 bool ReadDxf(AcDbDatabase* db, const std::string& bytes, std::string& error) {
-  DxfGroups groups;
-  bool sawEof = false;
-  int lastLine = 0;
-  if (!Tokenize(bytes, groups, sawEof, lastLine, error)) return false;
-  if (groups.empty() && !sawEof) {
-    error = "the file holds no DXF groups.";
+  try {
+    DxfGroups groups;
+    bool sawEof = false;
+    long long lastLine = 0;
+    if (!Tokenize(bytes, groups, sawEof, lastLine, error)) return false;
+    if (groups.empty() && !sawEof) {
+      error = "the file holds no DXF groups.";
+      return false;
+    }
+    Reader reader(db, groups);
+    return reader.Run(lastLine, sawEof, error);
+  } catch (const std::bad_alloc&) {
+    error = "the drawing is too large to be read into memory.";
     return false;
   }
-  Reader reader(db, groups);
-  return reader.Run(lastLine, sawEof, error);
 }
 
 }  // namespace arxi

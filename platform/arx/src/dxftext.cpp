@@ -57,25 +57,53 @@ std::u16string DxfDecode(const std::string& raw, bool utf8) {
 }
 
 std::string DxfEncode(const std::u16string& text, bool utf8) {
-  std::string out;
-  bool ascii = true;
+  // Most texts are plain ASCII that the file holds as it is.
+  bool plain = true;
   for (char16_t c : text)
-    if (c >= 0x80) ascii = false;
-  if (ascii) return std::string(text.begin(), text.end());
-  if (utf8) return ToUtf8(text);
-  for (char16_t c : text) {
-    if (c < 0x80) {
+    if (c >= 0x80 || c == u'\\' || c == u'\0' || c == u'\r' || c == u'\n') plain = false;
+  if (plain) return std::string(text.begin(), text.end());
+  std::string out;
+  auto escape = [&out](char16_t c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "\\U+%04X", static_cast<unsigned>(c));
+    out += code;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\0' || c == u'\r' || c == u'\n') {
+      escape(c);
+    } else if (c == u'\\') {
+      // Only a backslash that starts \U+ and four hexadecimal digits would be read as an escape.
+      bool looksEscaped = text.compare(i, 3, u"\\U+") == 0 && i + 7 <= text.size();
+      for (size_t k = i + 3; looksEscaped && k < i + 7; ++k) looksEscaped = HexDigit(text[k]) >= 0;
+      if (looksEscaped)
+        escape(c);
+      else
+        out += '\\';
+    } else if (c < 0x80) {
       out += static_cast<char>(c);
-      continue;
-    }
-    std::u16string one(1, c);
-    std::string ansi = ToAnsi(one);
-    if (ansi.size() == 1 && FromAnsi(ansi) == one) {
-      out += ansi;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      const bool high = c <= 0xDBFF;
+      const bool paired = high ? i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF
+                               : false;
+      if (!paired) {
+        escape(c);  // a lone half of a pair is no character of either code page
+      } else if (utf8) {
+        out += ToUtf8(text.substr(i, 2));
+        ++i;
+      } else {
+        escape(c);
+        escape(text[++i]);
+      }
+    } else if (utf8) {
+      out += ToUtf8(std::u16string(1, c));
     } else {
-      char escape[16];
-      std::snprintf(escape, sizeof escape, "\\U+%04X", static_cast<unsigned>(c));
-      out += escape;
+      std::u16string one(1, c);
+      std::string ansi = ToAnsi(one);
+      if (ansi.size() == 1 && FromAnsi(ansi) == one)
+        out += ansi;
+      else
+        escape(c);
     }
   }
   return out;

@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t");
-  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 template <class T>
 T* ObjectOf(AcDbObjectId id) {
   AcDbStub* stub = ArxDb::Stub(id);
@@ -23,7 +18,8 @@ class Writer {
   Writer(const AcDbDatabase* db, int precision)
       : d_(ArxDb::Data(db)), utf8_(arxi::DxfIsUtf8(db)), precision_(precision) {}
 
-  std::string Run() {
+  // The file's text, or false with the sentence in error.
+  bool Run(std::string& text, std::string& error) {
     Header();
     for (const DxfSection& s : d_.before) Section(s);
     Tables();
@@ -34,11 +30,23 @@ class Writer {
     if (d_.hasObjects) Section({"OBJECTS", d_.objects});
     for (const DxfSection& s : d_.after) Section(s);
     Group(0, "EOF");
-    return out_;
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    text = std::move(out_);
+    return true;
   }
 
  private:
   void Group(int code, const std::string& value) {
+    if (const char* fault = arxi::DxfValueFault(value); fault && error_.empty()) {
+      char hex[24];
+      std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle_));
+      error_ = "group " + std::to_string(code) +
+               (handle_ ? std::string(" of the object ") + hex : std::string()) +
+               " cannot be written: " + fault + ".";
+    }
     char text[16];
     std::snprintf(text, sizeof text, "%3d\n", code);
     out_ += text;
@@ -104,6 +112,7 @@ class Writer {
   // 0 TYPE, the handle, the 102 groups, the owner, then the other groups before the first
   // subclass marker: the owner is the first 330 outside the 102 groups.
   void Start(const std::string& type, const AcDbObject* object) {
+    handle_ = object->handle();
     Group(0, type);
     Hex(5, object->handle());
     const DxfGroups& head = ArxDb::Data(object).head;
@@ -111,7 +120,7 @@ class Writer {
     // A 102 block opens with a value that starts with { and ends at 102 }, as the reader has it.
     bool inBraces = false;
     for (const DxfGroup& g : head) {
-      const std::string value = g.code == 102 ? Trimmed(g.value) : std::string();
+      const std::string value = g.code == 102 ? arxi::DxfTrim(g.value) : std::string();
       if (inBraces) {
         Group(g.code, g.value);
         inBraces = value != "}";
@@ -163,6 +172,7 @@ class Writer {
       std::vector<AcDbObjectId> records = table->recordIds();
       Group(0, "TABLE");
       Group(2, slot.name);
+      handle_ = table->handle();
       Hex(5, table->handle());
       Raw(t.head);
       Group(330, "0");
@@ -300,12 +310,16 @@ class Writer {
   bool utf8_;
   int precision_;
   std::string out_;
+  std::string error_;        // the first value that cannot stand in the file
+  Adesk::UInt64 handle_ = 0;  // of the object being written, for that sentence
 };
 
 }  // namespace
 
 namespace arxi {
 
-std::string WriteDxf(const AcDbDatabase* db, int precision) { return Writer(db, precision).Run(); }
+bool WriteDxf(const AcDbDatabase* db, int precision, std::string& text, std::string& error) {
+  return Writer(db, precision).Run(text, error);
+}
 
 }  // namespace arxi

@@ -76,7 +76,24 @@ void Wait(BrowserEngine& engine, const std::string& text) {
         return engine.RunScript(check, result, error, kScriptMs) && result == "yes";
       },
       kWaitMs);
-  Say(shown ? "the page shows \"" + text + "\"." : "the page did not show \"" + text + "\" within 30 seconds.");
+  if (shown) {
+    Say("the page shows \"" + text + "\".");
+    return;
+  }
+  // What it shows instead, so that a script's wait that runs out says why.
+  std::string seen, error;
+  if (engine.Busy()) {
+    seen = "it is still loading " + engine.Address();
+  } else if (engine.RunScript("document.body===null?'':document.body.innerText", seen, error, kScriptMs)) {
+    for (char& c : seen)
+      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (seen.size() > 200) seen = seen.substr(0, 200) + "...";
+    seen = "it is at " + engine.Address() + " and shows \"" + seen + "\"";
+  } else {
+    seen = "it is at " + engine.Address() + " and cannot be read: " + error;
+  }
+  Say("the page did not show \"" + text + "\" within " + std::to_string(kWaitMs / 1000) + " seconds; " +
+      seen + ".");
 }
 
 void Click(BrowserEngine& engine, const std::string& what) {
