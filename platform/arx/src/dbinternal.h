@@ -100,6 +100,7 @@ struct AcDbDatabase::Impl {
   AcDbObjectId blockTable, layerTable, regAppTable, modelSpace, paperSpace;
   AcDbTransactionManager* transactions = nullptr;
   bool ownsTransactions = false;
+  std::vector<AcDbDatabaseReactor*> reactors;  // in the order they were added
 };
 
 // The runtime's side door into the database classes.
@@ -150,6 +151,10 @@ RbKind KindOfType(int type);
 
 // Extended data (dbobject.cpp).
 resbuf* XDataToChain(const std::vector<XDataItem>& items);
+
+// Database reactors (dbdatabase.cpp): what they hear of an object of a database.
+enum class ObjectEvent { kAppended, kOpenedForModify, kErased, kUnerased };
+void NotifyReactors(const AcDbObject* object, ObjectEvent event);
 
 // Transactions (dbtrans.cpp): an object about to change, an entity just appended.
 void TransactionsBeforeModify(AcDbObject* object);

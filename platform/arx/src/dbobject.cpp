@@ -149,6 +149,7 @@ Acad::ErrorStatus AcDbObject::beginModify() {
   if (!m_impl->stub) return Acad::eOk;
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (m_impl->txnMode == 2) arxi::TransactionsBeforeModify(this);
+  arxi::NotifyReactors(this, arxi::ObjectEvent::kOpenedForModify);
   return Acad::eOk;
 }
 
@@ -157,6 +158,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   if (Acad::ErrorStatus es = beginModify()) return es;
   if (erasing == m_impl->erased) return erasing ? Acad::eWasErased : Acad::eWasNotErased;
   m_impl->erased = erasing;
+  arxi::NotifyReactors(this, erasing ? arxi::ObjectEvent::kErased : arxi::ObjectEvent::kUnerased);
   return Acad::eOk;
 }
 

@@ -2,6 +2,10 @@
 // the open drawing, and side databases (readDxfFile) for the other drawings of the project.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+
 #include "PipeSplit.h"
 #include "ZentivoHost.h"
 
@@ -11,11 +15,22 @@ class AcGePoint3d;
 
 namespace zent {
 
+// The open drawing's changes are followed with a database reactor, so that the model can be
+// updated for what a command changed rather than read whole again.
 class ArxDrawingReader : public DrawingProvider {
  public:
+  ArxDrawingReader();
+  ~ArxDrawingReader() override;
   const void* CurrentDrawing() override;
   bool ReadCurrentDrawing(DrawingSnapshot& snapshot, std::string& error) override;
   bool ReadDrawingFile(const std::string& windowsPath, DrawingSnapshot& snapshot, std::string& error) override;
+  void ForgetChanges() override;
+  bool ReadChanges(DrawingChanges& changes) override;
+
+  class Follower;
+
+ private:
+  std::unique_ptr<Follower> m_follower;
 };
 
 // The entities of model space that carry the HVAC application's data, with the file name and

@@ -44,4 +44,14 @@ struct DrawingSnapshot {
   std::vector<EntitySnapshot> entities;
 };
 
+// What changed in the open drawing since it was last read whole: the file and project names as
+// they are now, the entities of model space that carry data now (in ascending order of handle),
+// and the handles of those that were changed, added or erased and carry none or are gone.
+struct DrawingChanges {
+  std::string fileName;
+  std::string projectName;
+  std::vector<EntitySnapshot> entities;
+  std::vector<std::uint64_t> without;
+};
+
 }  // namespace zent

@@ -38,6 +38,12 @@ void ProjectWorkspace::RebuildDrawing(const DrawingSnapshot& drawing) {
   m_drawing.Build(drawing, m_report);
 }
 
+bool ProjectWorkspace::UpdateDrawing(const DrawingChanges& changes) {
+  if (!m_drawing.Update(changes, m_report)) return false;
+  m_volumes.clear();
+  return true;
+}
+
 const ProjectDrawing* ProjectWorkspace::drawingEntry() const {
   return m_project ? m_project->FindDrawing(m_drawing.fileName()) : nullptr;
 }

@@ -32,6 +32,10 @@ class ProjectWorkspace {
   // The open drawing's parts anew after a command changed them; the project (with what was
   // registered in it) and the other drawings stay.
   void RebuildDrawing(const DrawingSnapshot& drawing);
+  // The drawing's parts updated for what changed, as a rebuild from the whole drawing would have
+  // them (and tells what it would tell); false, with nothing changed, when the update cannot
+  // give that and the drawing must be rebuilt.
+  bool UpdateDrawing(const DrawingChanges& changes);
 
   // The open drawing was saved under another file (the snapshot's name): the model's drawing
   // bears that name, and its entry in the project moves to that file (see

@@ -26,6 +26,7 @@ void ZentivoHost::Reload() {
     m_workspace.Open(snapshot, nullptr, m_report);
     return;
   }
+  m_provider->ForgetChanges();
   if (!m_provider->ReadCurrentDrawing(snapshot, error)) {
     if (m_report)
       m_report("The drawing " + (snapshot.fileName.empty() ? std::string("that is open") : snapshot.fileName) +
@@ -98,8 +99,12 @@ long ZentivoHost::ManageProductData(const std::string& text) {
 void ZentivoHost::RefreshDrawing() {
   ProjectWorkspace& workspace = Workspace();
   if (m_provider == nullptr) return;
+  // Only what changed is read again when the provider can tell what that is.
+  DrawingChanges changes;
+  if (m_provider->ReadChanges(changes) && workspace.UpdateDrawing(changes)) return;
   DrawingSnapshot snapshot;
   std::string error;
+  m_provider->ForgetChanges();
   if (!m_provider->ReadCurrentDrawing(snapshot, error)) {
     if (m_report) m_report("The drawing that is open cannot be read again: " + error + ". The model keeps its parts.");
     return;
@@ -140,6 +145,8 @@ bool ZentivoHost::DrawingSaved(std::string& sentence) {
       !SamePath(snapshot.fileName, workspace.drawing().fileName())) {
     const std::string old = workspace.drawing().fileName();
     std::string replaced;
+    // The model is built anew from this reading.
+    m_provider->ForgetChanges();
     if (workspace.SavedAs(snapshot, replaced)) {
       sentence = "The project lists the drawing as " + snapshot.fileName + " in place of " + old + ".";
       if (!replaced.empty())

@@ -19,6 +19,13 @@ class DrawingProvider : public DrawingFileReader {
   // Changes whenever another drawing becomes the open one (compared, never dereferenced).
   virtual const void* CurrentDrawing() = 0;
   virtual bool ReadCurrentDrawing(DrawingSnapshot& snapshot, std::string& error) = 0;
+  // The open drawing is about to be read whole: what changed before is in that reading, and
+  // ReadChanges tells what changes from now on.
+  virtual void ForgetChanges() {}
+  // The entities changed since ForgetChanges or the last ReadChanges, and from then on the
+  // changes after this call. False when the provider cannot tell (it does not follow changes,
+  // or the open drawing was replaced or read anew): the drawing must then be read whole.
+  virtual bool ReadChanges(DrawingChanges& changes) { return false; }
 };
 
 class ZentivoHost {
