@@ -389,6 +389,8 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
     return Acad::eFileAccessErr;
   }
   std::string bytes;
+  // One block of the file's size, rather than a string grown to as much as twice that.
+  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
@@ -400,7 +402,7 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
   }
   AcDbDatabase* fresh = arxi::NewEmptyDatabase();
   std::string error;
-  if (!arxi::ReadDxf(fresh, bytes, error)) {
+  if (!arxi::ReadDxf(fresh, std::move(bytes), error)) {
     delete fresh;
     why = error;
     return Acad::eBadDxfFile;

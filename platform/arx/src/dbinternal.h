@@ -223,6 +223,8 @@ bool IsWorldPlane(const AcGeVector3d& normal);
 // The DXF reader (dxfreader.cpp): reads the file's bytes into the empty database. False with a
 // sentence ("line 12: ...") in error.
 bool ReadDxf(AcDbDatabase* db, const std::string& bytes, std::string& error);
+// The same with bytes of its own, which it frees once they are split into groups.
+bool ReadDxf(AcDbDatabase* db, std::string&& bytes, std::string& error);
 // The DXF writer (dxfwriter.cpp): false with a sentence in error when a value of the database
 // cannot stand in a file (too long).
 bool WriteDxf(const AcDbDatabase* db, int precision, std::string& text, std::string& error);

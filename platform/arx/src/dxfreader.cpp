@@ -790,11 +790,18 @@ bool Reader::Entity(size_t begin, size_t end) {
 namespace arxi {
 
 bool ReadDxf(AcDbDatabase* db, const std::string& bytes, std::string& error) {
+  std::string copy = bytes;
+  return ReadDxf(db, std::move(copy), error);
+}
+
+bool ReadDxf(AcDbDatabase* db, std::string&& bytes, std::string& error) {
   try {
     DxfGroups groups;
     bool sawEof = false;
     long long lastLine = 0;
     if (!Tokenize(bytes, groups, sawEof, lastLine, error)) return false;
+    // The groups hold the values now; the file's bytes would only add to the drawing's peak.
+    std::string().swap(bytes);
     if (groups.empty() && !sawEof) {
       error = "the file holds no DXF groups.";
       return false;
