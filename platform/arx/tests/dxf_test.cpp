@@ -335,6 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"BadExtendedData", Replaced(kSample, "1070\n7\n", "1070\n7\n1006\nx\n"),
                 "group 1006 is not allowed in extended data"},
         BadFile{"BinaryDxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x01\x02", "binary DXF"},
+        BadFile{"CodeLineTooLong", "0\nSECTION\n2\nENTITIES\n" + std::string(70000, ' ') + "0\nLINE\n",
+                "line 5: the line is longer than 65536 bytes"},
         BadFile{"Garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\n\x10\x20", 16),
                 "line 1: "}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
