@@ -9,9 +9,9 @@
 // and against one plain read() of the file in 1 MiB blocks are printed as well, for the record.
 // Exits 1 when the database cannot be written or a read fails or gives a wrong top; the figures
 // themselves never fail the program.
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -97,10 +97,10 @@ long long PlainRead(const std::string& path) {
   return total;
 }
 
-// What any library must do for the walk: the file read with read() in page-aligned blocks of 256 KiB and
-// the CRC-32C of every record's body over those bytes, three records at a time. A record that
-// runs past a block's end is moved in front of the next block, so it is read once. Counts the
-// records and those whose checksum does not match; false when a read fails.
+// What any library must do for the walk: the file read with read() in page-aligned blocks of
+// 256 KiB and the CRC-32C of every record's body over those bytes, three records at a time. A
+// record that runs past a block's end is moved in front of the next block, so it is read once.
+// Counts the records and those whose checksum does not match; false when a read fails.
 class BlockChecker {
  public:
   static constexpr size_t kBlock = 256 * 1024;
@@ -171,8 +171,8 @@ HMODULE LoadMainModule() {
 }
 
 // The child's part: the walk over whatever library was loaded as Recbase640.dll, timed; prints
-// the seconds. With `overlapped` the block read and checksums run on a second thread from the
-// walk's start, and the time is until both are done.
+// the seconds. With the database's Unix path the block read and checksums run on a second thread
+// from the walk's start, and the time is until both are done.
 int WalkOnly(const char* database, const char* unixPath) {
   const bool overlapped = unixPath != nullptr;
   if (!arxp::Start()) return 1;
