@@ -256,11 +256,11 @@ int main(int argc, char** argv) {
   const double dxfLoad = Seconds(timings[1]) - Seconds(timings[0]);
   const double commandOnly = Seconds(timings[3]) - Seconds(timings[2]);
   printf("%-28s %.3f s\n%-28s %.3f s\n", "DXF load alone:", dxfLoad, "command, pick to placement:", commandOnly);
-  const std::string at = "; " + std::to_string(parts) + " parts here";
-  PrintRatio("command against DXF load", commandOnly / dxfLoad, ("goal: at most 0.3 at 100000 parts" + at).c_str());
+  const std::string here = "here " + std::to_string(parts) + " parts";
+  PrintRatio("command against DXF load", commandOnly / dxfLoad, ("goal: at most 0.3, at 100000 parts; " + here).c_str());
   PrintRatio("KB resident per part", double(MaxPeak(peaks[1])) / double(parts),
-             ("goal: at most 1.2 at 1000000 parts, the DXF load" + at).c_str());
-  PrintRatio("KB per part, whole command", double(MaxPeak(peaks[3])) / double(parts), ("for the record" + at).c_str());
+             ("goal: at most 1.2, the DXF load at 1000000 parts; " + here).c_str());
+  PrintRatio("KB per part, whole command", double(MaxPeak(peaks[3])) / double(parts), ("for the record; " + here).c_str());
   PrintRatio("DXF reader against split", Seconds(readTimings[1]) / Seconds(readTimings[0]), "goal: at most 3");
   return 0;
 }

@@ -17,12 +17,12 @@ struct DxfGroup {
 using DxfGroups = std::vector<DxfGroup>;
 
 // One item of extended data.
+// Laid out small, since a drawing holds many of them: 64 bytes.
 struct XDataItem {
   short code = 0;
-  std::u16string text;               // 1000-1003, 1005
-  std::vector<unsigned char> bytes;  // 1004
-  double values[3] = {0, 0, 0};      // 1010-1013 (a point), 1040-1042 (values[0])
-  Adesk::Int32 integer = 0;          // 1070, 1071
+  Adesk::Int32 integer = 0;      // 1070, 1071
+  std::u16string text;           // 1000-1003, 1005; 1004: its bytes, one to a character
+  double values[3] = {0, 0, 0};  // 1010-1013 (a point), 1040-1042 (values[0])
 };
 
 // What an object id points to: lives as long as its database, whatever happens to the object.

@@ -575,7 +575,7 @@ bool Reader::XData(size_t begin, size_t end, std::vector<XDataItem>& items) {
           Adesk::UInt64 byte;
           if (!ParseHex(hex.substr(j, 2), byte))
             return Fail(g.line, "group 1004 needs hexadecimal digits, but the line holds " + Shown(g.value) + ".");
-          item.bytes.push_back(static_cast<unsigned char>(byte));
+          item.text.push_back(static_cast<char16_t>(byte));
         }
         break;
       }
