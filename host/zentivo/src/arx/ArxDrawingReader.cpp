@@ -71,6 +71,17 @@ void ReadGeometry(AcDbEntity* entity, EntitySnapshot& snapshot) {
   }
 }
 
+// The drawing's file name and the project name it carries ("" for what it has none of).
+void ReadNames(AcDbDatabase* database, std::string& fileName, std::string& projectName) {
+  const ACHAR* file = nullptr;
+  if (database->getFilename(file) == Acad::eOk && file != nullptr) fileName = Narrow(file);
+  ACHAR* project = nullptr;
+  if (database->getProjectName(project) == Acad::eOk && project != nullptr) {
+    projectName = Narrow(project);
+    acutDelString(project);
+  }
+}
+
 std::string StatusText(Acad::ErrorStatus status) {
   switch (status) {
     case Acad::eFileNotFound:
@@ -92,13 +103,7 @@ bool SnapshotOfDatabase(AcDbDatabase* database, DrawingSnapshot& snapshot, std::
     error = "there is no drawing database";
     return false;
   }
-  const ACHAR* fileName = nullptr;
-  if (database->getFilename(fileName) == Acad::eOk && fileName != nullptr) snapshot.fileName = Narrow(fileName);
-  ACHAR* project = nullptr;
-  if (database->getProjectName(project) == Acad::eOk && project != nullptr) {
-    snapshot.projectName = Narrow(project);
-    acutDelString(project);
-  }
+  ReadNames(database, snapshot.fileName, snapshot.projectName);
   AcDbBlockTable* table = nullptr;
   Acad::ErrorStatus status = database->getBlockTable(table, AcDb::kForRead);
   if (status != Acad::eOk) {
@@ -206,13 +211,7 @@ bool ArxDrawingReader::ReadChanges(DrawingChanges& changes) {
   if (database == nullptr || database != m_follower->database() || m_follower->modelSpace().isNull() ||
       ModelSpaceOf(database) != m_follower->modelSpace())
     return false;
-  const ACHAR* fileName = nullptr;
-  if (database->getFilename(fileName) == Acad::eOk && fileName != nullptr) changes.fileName = Narrow(fileName);
-  ACHAR* project = nullptr;
-  if (database->getProjectName(project) == Acad::eOk && project != nullptr) {
-    changes.projectName = Narrow(project);
-    acutDelString(project);
-  }
+  ReadNames(database, changes.fileName, changes.projectName);
   for (std::uint64_t handle : m_follower->Take()) {
     AcDbObjectId id;
     AcDbEntity* entity = nullptr;
