@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const int runs = parts > 300000 ? 3 : 5;
+  const int runs = parts > 300000 ? 3 : 7;
 
   RunFolder run("command_bench: no temporary folder\n");
   if (run.path.empty()) return 1;

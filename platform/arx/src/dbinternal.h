@@ -150,7 +150,8 @@ enum class RbKind { kNone, kString, kPoint, kReal, kShort, kLong, kInt64, kName,
 RbKind KindOfType(int type);
 
 // Extended data (dbobject.cpp).
-resbuf* XDataToChain(const std::vector<XDataItem>& items);
+// The items from begin up to end as a chain of result buffers.
+resbuf* XDataToChain(const std::vector<XDataItem>& items, size_t begin, size_t end);
 
 // Database reactors (dbdatabase.cpp): what they hear of an object of a database.
 enum class ObjectEvent { kAppended, kOpenedForModify, kErased, kUnerased };

@@ -105,11 +105,11 @@ resbuf* BufferOf(const XDataItem& item) {
 
 namespace arxi {
 
-resbuf* XDataToChain(const std::vector<XDataItem>& items) {
+resbuf* XDataToChain(const std::vector<XDataItem>& items, size_t begin, size_t end) {
   resbuf* head = NULL;
   resbuf* tail = NULL;
-  for (const XDataItem& item : items) {
-    resbuf* rb = BufferOf(item);
+  for (size_t i = begin; i < end && i < items.size(); ++i) {
+    resbuf* rb = BufferOf(items[i]);
     if (rb == NULL) {
       acutRelRb(head);
       return NULL;
@@ -214,12 +214,11 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
 
 resbuf* AcDbObject::xData(const ACHAR* regappName) const {
   const std::vector<XDataItem>& items = m_impl->xdata;
-  if (regappName == NULL) return arxi::XDataToChain(items);
+  if (regappName == NULL) return arxi::XDataToChain(items, 0, items.size());
   size_t begin, end;
   FindApp(items, regappName, begin, end);
   if (begin == end) return NULL;
-  return arxi::XDataToChain(std::vector<XDataItem>(items.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                   items.begin() + static_cast<std::ptrdiff_t>(end)));
+  return arxi::XDataToChain(items, begin, end);
 }
 
 Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {
