@@ -8,7 +8,7 @@
 //   whole command      the same, then VORN_expves: the pick of pipe 104, the network walk, the
 //                      vessel registered and placed on the pipe by ZENTOTPX
 // The command's own time is "whole command" less "load with modules"; the DXF load's is "DXF
-// load" less "start". Peak resident memory is the whole cadhost process's (getrusage of the
+// load" less "start" (medians over the rounds of those differences). Peak resident memory is the whole cadhost process's (getrusage of the
 // child). Then, in this process, the DXF reader against its limit: the same file read whole and
 // split into group-code/value pairs with memchr, no objects made.
 // Exits 1 when the project cannot be made or a run fails or places no vessel; the figures never
@@ -120,6 +120,15 @@ bool SplitPairs(const std::string& path, size_t* pairs, long* codeSum) {
 }
 
 double Seconds(const RaceTiming& t) { return t.Median(); }
+
+// The median over the rounds of one side's time less another's in the same round: each round
+// runs every side once, close together, so a machine that others load slows both alike.
+double MedianDifference(const RaceTiming& more, const RaceTiming& less) {
+  RaceTiming difference;
+  for (size_t r = 0; r < more.seconds.size() && r < less.seconds.size(); ++r)
+    difference.seconds.push_back(more.seconds[r] - less.seconds[r]);
+  return difference.seconds.empty() ? 0.0 : difference.Median();
+}
 
 long MaxPeak(const std::vector<long>& peaks) { return peaks.empty() ? 0 : *std::max_element(peaks.begin(), peaks.end()); }
 
@@ -253,8 +262,8 @@ int main(int argc, char** argv) {
   for (int s = 0; s < 4; ++s)
     printf("%-28s peak resident %.1f MB\n", (std::string(names[s]) + ":").c_str(), MaxPeak(peaks[s]) / 1024.0);
   PrintTimings(readTimings, megabytes);
-  const double dxfLoad = Seconds(timings[1]) - Seconds(timings[0]);
-  const double commandOnly = Seconds(timings[3]) - Seconds(timings[2]);
+  const double dxfLoad = MedianDifference(timings[1], timings[0]);
+  const double commandOnly = MedianDifference(timings[3], timings[2]);
   printf("%-28s %.3f s\n%-28s %.3f s\n", "DXF load alone:", dxfLoad, "command, pick to placement:", commandOnly);
   const std::string here = "here " + std::to_string(parts) + " parts";
   PrintRatio("command against DXF load", commandOnly / dxfLoad, ("goal: at most 0.3, at 100000 parts; " + here).c_str());
