@@ -403,6 +403,29 @@ TEST_F(Insertion, TakesTheRiserUnderAPointOnTopOfItHalfway) {
   EXPECT_EQ("2000 0 750", Att(V, "/Part/Position/WCS"));
 }
 
+// A long pipe under a fitting far along it from its start is still the pipe meant.
+TEST_F(Insertion, TakesALongPipeUnderAFittingFarFromItsStart) {
+  Register("VORN7");
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(space, db->currentSpaceId(), AcDb::kForWrite));
+  auto* main = new AcDbLine(AcGePoint3d(-40000, 3000, 0), AcGePoint3d(9000, 3000, 0));
+  auto* fitting = new AcDbPoint(AcGePoint3d(8000, 3000, 0));
+  ASSERT_EQ(Acad::eOk, space->appendAcDbEntity(main));
+  ASSERT_EQ(Acad::eOk, space->appendAcDbEntity(fitting));
+  const std::string M = HandleOf(main);
+  resbuf* data = acutBuildList(1001, u"ZENTIVO", 1000, u"TYPE", 1070, 68, 1000, u"DIAMETER", 1040, 25.0, 0);
+  ASSERT_EQ(Acad::eOk, main->setXData(data));
+  acutRelRb(data);
+  main->close();
+  fitting->close();
+  space->close();
+
+  Place({"VX-EV-N", "VORN7", "1", "1", "0", "8000,3000"});
+  ASSERT_NE(std::string::npos, output.find("the pipe " + M + " is split into " + M)) << output;
+  EXPECT_EQ("48000", Att(M, "/Part/Length/mm"));
+}
+
 TEST_F(Insertion, RefusesWithASentenceAndLeavesTheDrawingAsItWas) {
   Register("VORN7");
   const std::string drawing = DrawingText();
