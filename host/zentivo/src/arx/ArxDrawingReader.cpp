@@ -104,6 +104,14 @@ bool SnapshotOfDatabase(AcDbDatabase* database, DrawingSnapshot& snapshot, std::
     return false;
   }
   ReadNames(database, snapshot.fileName, snapshot.projectName);
+  return WalkModelSpace(database, [&](const EntitySnapshot& item) { snapshot.entities.push_back(item); }, error);
+}
+
+bool WalkModelSpace(AcDbDatabase* database, const EntitySink& sink, std::string& error) {
+  if (database == nullptr) {
+    error = "there is no drawing database";
+    return false;
+  }
   AcDbBlockTable* table = nullptr;
   Acad::ErrorStatus status = database->getBlockTable(table, AcDb::kForRead);
   if (status != Acad::eOk) {
@@ -133,9 +141,9 @@ bool SnapshotOfDatabase(AcDbDatabase* database, DrawingSnapshot& snapshot, std::
     if (!item.xdata.empty()) {
       item.handle = static_cast<Adesk::UInt64>(entity->handle());
       ReadGeometry(entity, item);
-      snapshot.entities.push_back(std::move(item));
     }
     entity->close();
+    if (!item.xdata.empty()) sink(item);
   }
   modelSpace->close();
   return true;
@@ -237,6 +245,17 @@ bool ArxDrawingReader::ReadChanges(DrawingChanges& changes) {
 }
 
 const void* ArxDrawingReader::CurrentDrawing() { return acdbHostApplicationServices()->workingDatabase(); }
+
+void ArxDrawingReader::ReadCurrentNames(std::string& fileName, std::string& projectName) {
+  fileName.clear();
+  projectName.clear();
+  if (AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase())
+    ReadNames(database, fileName, projectName);
+}
+
+bool ArxDrawingReader::ReadCurrentEntities(const EntitySink& sink, std::string& error) {
+  return WalkModelSpace(acdbHostApplicationServices()->workingDatabase(), sink, error);
+}
 
 bool ArxDrawingReader::ReadCurrentDrawing(DrawingSnapshot& snapshot, std::string& error) {
   return SnapshotOfDatabase(acdbHostApplicationServices()->workingDatabase(), snapshot, error);

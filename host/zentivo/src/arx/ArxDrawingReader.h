@@ -23,6 +23,8 @@ class ArxDrawingReader : public DrawingProvider {
   ~ArxDrawingReader() override;
   const void* CurrentDrawing() override;
   bool ReadCurrentDrawing(DrawingSnapshot& snapshot, std::string& error) override;
+  void ReadCurrentNames(std::string& fileName, std::string& projectName) override;
+  bool ReadCurrentEntities(const EntitySink& sink, std::string& error) override;
   bool ReadDrawingFile(const std::string& windowsPath, DrawingSnapshot& snapshot, std::string& error) override;
   void ForgetChanges() override;
   bool ReadChanges(DrawingChanges& changes) override;
@@ -36,6 +38,8 @@ class ArxDrawingReader : public DrawingProvider {
 // The entities of model space that carry the HVAC application's data, with the file name and
 // the project name of the database.
 bool SnapshotOfDatabase(AcDbDatabase* database, DrawingSnapshot& snapshot, std::string& error);
+// Those entities to the sink one at a time, in the order of model space.
+bool WalkModelSpace(AcDbDatabase* database, const EntitySink& sink, std::string& error);
 
 Point3 FromGe(const AcGePoint3d& point);
 // A line's two ends or a polyline's vertices with their bulges (0 for a line), and whether the

@@ -177,30 +177,37 @@ bool DrawingModel::MakePart(const EntitySnapshot& entity, const std::string& fil
 }
 
 void DrawingModel::Build(const DrawingSnapshot& snapshot, const std::function<void(const std::string&)>& warn) {
-  m_fileName = snapshot.fileName;
-  m_projectName = snapshot.projectName;
+  Start(snapshot.fileName, snapshot.projectName);
+  m_parts.reserve(snapshot.entities.size());
+  m_sequence.reserve(snapshot.entities.size());
+  m_position.reserve(snapshot.entities.size());
+  for (const EntitySnapshot& entity : snapshot.entities) Add(entity, warn);
+  Finish();
+}
+
+void DrawingModel::Start(const std::string& fileName, const std::string& projectName) {
+  m_fileName = fileName;
+  m_projectName = projectName;
   m_parts.clear();
   m_sequence.clear();
   m_position.clear();
   m_highest = 0;
   m_twice = false;
-  m_parts.reserve(snapshot.entities.size());
-  m_sequence.reserve(snapshot.entities.size());
-  m_position.reserve(snapshot.entities.size());
-  for (const EntitySnapshot& entity : snapshot.entities) {
-    if (entity.xdata.empty()) continue;
-    Part part;
-    std::string sentence;
-    if (MakePart(entity, snapshot.fileName, part, sentence) && !m_parts.emplace(part.handle, std::move(part)).second)
-      sentence = "The part " + FormatHandle(entity.handle) + " of " + snapshot.fileName +
-                 " is there twice; the second is left out.";
-    if (!sentence.empty() && warn) warn(sentence);
-    if (!m_position.emplace(entity.handle, m_sequence.size()).second) m_twice = true;
-    m_sequence.push_back({entity.handle, std::move(sentence)});
-    m_highest = std::max(m_highest, entity.handle);
-  }
-  Index();
 }
+
+void DrawingModel::Add(const EntitySnapshot& entity, const std::function<void(const std::string&)>& warn) {
+  if (entity.xdata.empty()) return;
+  Part part;
+  std::string sentence;
+  if (MakePart(entity, m_fileName, part, sentence) && !m_parts.emplace(part.handle, std::move(part)).second)
+    sentence = "The part " + FormatHandle(entity.handle) + " of " + m_fileName + " is there twice; the second is left out.";
+  if (!sentence.empty() && warn) warn(sentence);
+  if (!m_position.emplace(entity.handle, m_sequence.size()).second) m_twice = true;
+  m_sequence.push_back({entity.handle, std::move(sentence)});
+  m_highest = std::max(m_highest, entity.handle);
+}
+
+void DrawingModel::Finish() { Index(); }
 
 bool DrawingModel::Update(const DrawingChanges& changes, const std::function<void(const std::string&)>& warn) {
   if (m_twice || m_position.count(0) || changes.fileName != m_fileName) return false;

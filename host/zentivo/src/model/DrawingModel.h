@@ -54,6 +54,10 @@ class DrawingModel {
  public:
   // Problems with single parts are told to `warn` (one sentence each) and the part is left out.
   void Build(const DrawingSnapshot& snapshot, const std::function<void(const std::string&)>& warn);
+  // The same Build in steps, for entities that come one at a time: Start, Add each, Finish.
+  void Start(const std::string& fileName, const std::string& projectName);
+  void Add(const EntitySnapshot& entity, const std::function<void(const std::string&)>& warn);
+  void Finish();
   // The parts updated for what changed in the drawing: the same parts, indexes, sums and
   // sentences to `warn` as a Build from the whole drawing as it is now. False, with nothing
   // changed, when the update cannot be sure of that (another file name, an entity that comes to
