@@ -269,13 +269,29 @@ void DrawingModel::Index() {
   m_systems.clear();
   m_order.clear();
   m_order.reserve(m_parts.size());
+  // Parts come in runs of one system and package: the share and the package of the part before
+  // are found again without a key made and looked up.
+  const std::string* lastSystem = nullptr;
+  SystemShare* lastShare = nullptr;
+  const std::string* lastPackage = nullptr;
+  std::vector<std::uint64_t>* lastPackageParts = nullptr;
   for (const Entry& entry : m_sequence) {
     if (!entry.leftOut.empty()) continue;
     const Part& part = m_parts.at(entry.handle);
     m_order.push_back(part.handle);
-    if (!part.packageId.empty()) m_packages[Lower(part.packageId)].push_back(part.handle);
+    if (!part.packageId.empty()) {
+      if (lastPackage == nullptr || *lastPackage != part.packageId) {
+        lastPackage = &part.packageId;
+        lastPackageParts = &m_packages[Lower(part.packageId)];
+      }
+      lastPackageParts->push_back(part.handle);
+    }
     if (!part.systemId.empty()) {
-      SystemShare& share = m_systems[Lower(part.systemId)];
+      if (lastSystem == nullptr || *lastSystem != part.systemId) {
+        lastSystem = &part.systemId;
+        lastShare = &m_systems[Lower(part.systemId)];
+      }
+      SystemShare& share = *lastShare;
       share.pipeWater += part.length * kPi * (part.innerDiameter / 2.0) * (part.innerDiameter / 2.0);
       share.componentWater += part.waterContent;
       share.parts.push_back(part.handle);
