@@ -6,6 +6,7 @@
 
 #include "ModuleLoader.h"
 #include "Commands.h"
+#include "InsertionQueue.h"
 #include "Util/TextConv.h"
 
 const char kCommandGroup[] = "VORN_CMDS";
@@ -53,6 +54,7 @@ extern "C" __declspec(dllexport) AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCod
       return AcRx::kRetOK;
     }
     case AcRx::kUnloadAppMsg:
+      InsertionQueue::Stop();
       UnloadModules();
       RemoveCommandsAndService();
       return AcRx::kRetOK;

@@ -11,6 +11,7 @@
 #include <acdocman.h>
 #include <geomkit.h>
 
+#include "InsertionQueue.h"
 #include "ReportException.h"
 #include "Util/CadUtils.h"
 #include "Util/TextConv.h"
@@ -104,6 +105,54 @@ bool HostCommandOf(ticpp::Element* device, char (&command)[kCommandBufferSize]) 
          FormatHostCommand(familyKey, userCode, sizeIndex, command);
 }
 
+// The vessels of the choice: the device's Quantity, absent for one. A number outside 1 to
+// kMostVessels is refused (reported), not sent.
+const int kMostVessels = 10;
+
+bool VesselCount(ticpp::Element* device, int& count) {
+  count = 1;
+  ticpp::Element* quantity = device->FirstChildElement("Quantity", false);
+  if (quantity == nullptr) return true;
+  const std::string text = quantity->GetText(false);
+  if (IsDecimalNumber(text) && text.size() <= 2) count = atoi(text.c_str());
+  if (IsDecimalNumber(text) && text.size() <= 2 && count >= 1 && count <= kMostVessels) return true;
+  CmdPrintf("\n%s: The number of vessels \"%s\" is not a whole number from 1 to %d; the insertion command is not "
+            "sent.\n",
+            VORN_TITLE, VisibleText(text).c_str(), kMostVessels);
+  return false;
+}
+
+// The sizing report's address from the device, when it names one that is http or https and
+// printable; anything else is warned about and not fetched.
+std::string ReportUrl(ticpp::Element* device) {
+  ticpp::Element* element = device->FirstChildElement("SizingReportUrl", false);
+  if (element == nullptr) return std::string();
+  const std::string url = element->GetText(false);
+  const bool web = url.compare(0, 7, "http://") == 0 || url.compare(0, 8, "https://") == 0;
+  if (web && IsPrintableWord(url)) return url;
+  CmdPrintf("\n%s: Warning: the sizing report's address \"%s\" is not an http or https address; it is not fetched.\n",
+            VORN_TITLE, VisibleText(url).c_str());
+  return std::string();
+}
+
+// "<drawing name> <user code> sizing.pdf" beside the current drawing; characters a file name
+// cannot hold become '_'.
+std::string ReportPath(const std::string& userCode) {
+  AcApDocument* document = acDocManager ? acDocManager->curDocument() : nullptr;
+  if (document == nullptr || document->fileName() == nullptr) return std::string();
+  char drawing[MAX_PATH * 3] = "";
+  if (BstrToAnsi(reinterpret_cast<const WCHAR*>(document->fileName()), drawing, sizeof drawing) == nullptr)
+    return std::string();
+  std::string path = drawing;
+  const size_t slash = path.find_last_of("\\/");
+  const size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
+  std::string code = userCode;
+  for (char& c : code)
+    if (strchr("\\/:*?\"<>|", c) != nullptr) c = '_';
+  return path + " " + code + " sizing.pdf";
+}
+
 }  // namespace
 
 int ZvConn::InstallOtherPipeComponent() {
@@ -126,6 +175,8 @@ int ZvConn::InstallOtherPipeComponent() {
     // project as it was.
     char command[kCommandBufferSize];
     if (!HostCommandOf(device, command)) return -1;
+    int vessels = 1;
+    if (!VesselCount(device, vessels)) return -1;
 
     const std::string database = std::string(workFolder) + "/" + "output.qpd";
     const int added = AddDeviceToZentivoProject(
@@ -138,16 +189,14 @@ int ZvConn::InstallOtherPipeComponent() {
 
     if (!HostCommandOf(device, command)) return -1;
 
-    short echo = 0;
-    GetSysVarShort(ACRX_T("CMDECHO"), echo);
-    SetSysVarShort(ACRX_T("CMDECHO"), 0);
-    BSTR text = AnsiToBstr(command, CP_ACP);
-    const Acad::ErrorStatus queued =
-        text == nullptr ? Acad::eOutOfMemory
-                        : acDocManager->sendStringToExecute(acDocManager->curDocument(), text, true, false, false);
-    SysFreeString(text);
-    SetSysVarShort(ACRX_T("CMDECHO"), echo);
-    result = queued == Acad::eOk ? 0 : -1;
+    // Registered once, placed once per vessel; the report fetched once they are placed.
+    std::string reportUrl = ReportUrl(device);
+    const std::string reportPath = reportUrl.empty() ? std::string() : ReportPath(userCode);
+    if (!reportUrl.empty() && reportPath.empty()) {
+      CmdPrintf("\n%s: Warning: the drawing has no file name, so the sizing report is not saved.\n", VORN_TITLE);
+      reportUrl.clear();
+    }
+    result = InsertionQueue::Start(command, vessels, reportUrl, reportPath) ? 0 : -1;
   } catch (...) {
     ReportException("ZvConn::InstallOtherPipeComponent", "ZV_Conn", 557, "ZvConn::InstallOtherPipeComponent");
     result = -1;

@@ -198,10 +198,18 @@ int SelectPipeSteps(ZvConn& session, int& result) {
         break;
       }
     }
-    if (!session.IsPartOfType(part, kPipeType)) continue;
+    // The prompt comes again; the designer is told why.
+    if (!session.IsPartOfType(part, kPipeType)) {
+      CmdPrintf("Vornhale: %s is not a pipe; select the return pipe of a heating system.\n", part.c_str());
+      continue;
+    }
 
     const int systemType = session.GetPartAtt<int>(part, "/part/system/type/id", false);
-    if (systemType != kSupplySystem && systemType != kReturnSystem) continue;
+    if (systemType != kSupplySystem && systemType != kReturnSystem) {
+      CmdPrintf("Vornhale: the pipe %s is neither on the supply nor on the return of a heating system.\n",
+                part.c_str());
+      continue;
+    }
     if (systemType == kSupplySystem &&
         MessageBoxA(adsw_acadMainWnd(),
                     "Supply pipe selected.\nExpansion tank should be installed into return pipe.\n"

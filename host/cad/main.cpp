@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -40,6 +41,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool gtk = options.ui == "gtk";
+  // Without a display nothing of the gtk user interface can start: said first, before anything
+  // that would follow from it.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (gtk && !(x11 && *x11) && !(wayland && *wayland))
+    return Refuse("the gtk user interface cannot start: no display is set (DISPLAY is empty).", kSessionFailed);
   // The personality's windows and message boxes are chosen before any exists; the main window
   // shows the drawing whichever back end presents them.
   if (gtk && !win32p::SetUiBackend("gtk"))
@@ -109,7 +116,13 @@ int main(int argc, char** argv) {
       if (status == kEndedNormally) status = kSessionFailed;
     }
   }
-  if (!options.plot.empty() && !arxp::PlotDrawing(options.plot, &why)) {
+  arxp::PlotOptions plot;
+  plot.view = options.view;
+  plot.compareWith = options.markChanges;
+  plot.alsoShow = options.extentsWith;
+  plot.label = options.label;
+  plot.zoomToChanges = options.zoomChanges;
+  if (!options.plot.empty() && !arxp::PlotDrawing(options.plot, plot, &why)) {
     arxp::Print("Cannot write the drawing to " + options.plot + ": " + why + ".\n");
     if (status == kEndedNormally) status = kSessionFailed;
   }

@@ -49,7 +49,8 @@ std::string Resolved(const std::string& path, const std::string& startFolder) {
 void ResolvePaths(CadOptions& options, const std::string& startFolder) {
   for (std::string& module : options.loads) module = Resolved(module, startFolder);
   for (std::string* path :
-       {&options.script, &options.transcript, &options.save, &options.plot, &options.drawing})
+       {&options.script, &options.transcript, &options.save, &options.plot, &options.drawing,
+        &options.markChanges, &options.extentsWith})
     *path = Resolved(*path, startFolder);
 }
 
@@ -76,6 +77,20 @@ bool ParseOptions(int argc, char** argv, CadOptions& options, std::string& error
       if (!TakeValue(argc, argv, i, "--save", options.save, error)) return false;
     } else if (Is(arg, "--plot")) {
       if (!TakeValue(argc, argv, i, "--plot", options.plot, error)) return false;
+    } else if (Is(arg, "--view")) {
+      if (!TakeValue(argc, argv, i, "--view", options.view, error)) return false;
+      if (options.view != "top" && options.view != "front" && options.view != "side" && options.view != "iso") {
+        error = "unknown view \"" + options.view + "\" (use top, front, side or iso).";
+        return false;
+      }
+    } else if (Is(arg, "--mark-changes")) {
+      if (!TakeValue(argc, argv, i, "--mark-changes", options.markChanges, error)) return false;
+    } else if (Is(arg, "--extents-with")) {
+      if (!TakeValue(argc, argv, i, "--extents-with", options.extentsWith, error)) return false;
+    } else if (Is(arg, "--label")) {
+      if (!TakeValue(argc, argv, i, "--label", options.label, error)) return false;
+    } else if (std::strcmp(arg, "--zoom-changes") == 0) {
+      options.zoomChanges = true;
     } else if (arg[0] == '-' && arg[1] != 0) {
       error = std::string("unknown option ") + arg + ".";
       return false;
@@ -91,7 +106,9 @@ bool ParseOptions(int argc, char** argv, CadOptions& options, std::string& error
 
 const char* UsageText() {
   return "Usage: cadhost [--ui console|gtk] [--load FILE]... [--script FILE] [--transcript FILE]\n"
-         "               [--save FILE] [--plot FILE.png] [DRAWING]\n"
+         "               [--save FILE] [--plot FILE.png [--view top|front|side|iso]\n"
+         "               [--mark-changes BEFORE.dxf [--label TEXT] [--zoom-changes]]\n"
+         "               [--extents-with OTHER.dxf]] [DRAWING]\n"
          "\n"
          "The CAD application: opens the DRAWING (a DXF file, Windows or Unix path; without one\n"
          "the drawing is an empty Drawing1.dwg), loads the ObjectARX modules given with --load\n"
@@ -111,6 +128,15 @@ const char* UsageText() {
          "  --save FILE        write the drawing to FILE (DXF) when the session ends\n"
          "  --plot FILE.png    write a picture of the drawing (PNG, 1920 x 1080, no display\n"
          "                     needed) when the session ends; without --script no input is read\n"
+         "  --view VIEW        the picture seen from the top (default), front, side or iso\n"
+         "  --mark-changes BEFORE.dxf\n"
+         "                     draw what differs from BEFORE.dxf (by handle: new entities and\n"
+         "                     changed ones) in the mark colour, fitting both drawings\n"
+         "  --label TEXT       the label beside the marked entities\n"
+         "  --zoom-changes     the picture shows the marked entities close up\n"
+         "  --extents-with OTHER.dxf\n"
+         "                     fit OTHER.dxf's extents too (a picture that matches one with\n"
+         "                     --mark-changes pixel for pixel)\n"
          "  --help             show this text\n"
          "\n"
          "Exit status (the first problem met):\n"

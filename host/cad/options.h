@@ -11,6 +11,11 @@ struct CadOptions {
   std::string transcript;
   std::string save;
   std::string plot;
+  std::string view = "top";     // of the picture
+  std::string markChanges;      // a drawing whose differences the picture marks
+  std::string extentsWith;      // a drawing whose extents the picture fits too
+  std::string label;            // beside the marks
+  bool zoomChanges = false;
   std::string drawing;
   bool help = false;
 };

@@ -116,7 +116,7 @@ TEST_F(ExpansionVesselRun, AChoiceInThePageEndsWithTheCommitAndTheInsertionQueue
   EXPECT_EQ(0, counts.aborted);
   EXPECT_EQ(0, counts.active);
   EXPECT_NE(std::string::npos, printed.find("Error: No product exported.")) << "OK before the choice: " << printed;
-  EXPECT_NE(std::string::npos, printed.find("Set the pre-charge to 0.8 bar before filling.")) << printed;
+  EXPECT_NE(std::string::npos, printed.find("Set the pre-charge to 0.70 bar before filling.")) << printed;
   EXPECT_EQ(0, browser->state->objects) << "the browser was detached";
   std::string queued;
   ASSERT_TRUE(arxp::ReadAnswer(queued)) << "the insertion command waits as input";

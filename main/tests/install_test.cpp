@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <aced.h>
 #include <arxpersonality.h>
 
 #include "HostFixture.h"
@@ -21,13 +22,17 @@ struct DeviceTexts {
   std::string familyKey = "K1";
   std::string userCode = "VORN2";
   std::string sizeIndex = "3";
+  std::string quantity;  // empty: no Quantity element
+  std::string reportUrl;  // empty: no SizingReportUrl element
 };
 
 std::string DeviceXml(const DeviceTexts& texts) {
   return "<result><device><QPDClassName>" + texts.className + "</QPDClassName><shape_diameter>" + texts.diameter +
          "</shape_diameter><ProductFamilyKey>" + texts.familyKey + "</ProductFamilyKey><UserCode>" +
          texts.userCode + "</UserCode><SizeIndexInFamily>" + texts.sizeIndex +
-         "</SizeIndexInFamily></device></result>";
+         "</SizeIndexInFamily>" + (texts.quantity.empty() ? "" : "<Quantity>" + texts.quantity + "</Quantity>") +
+         (texts.reportUrl.empty() ? "" : "<SizingReportUrl>" + texts.reportUrl + "</SizingReportUrl>") +
+         "</device></result>";
 }
 
 // The hexadecimal text of a double as the bin variable carries it (little-endian bytes).
@@ -134,11 +139,20 @@ TEST_F(Install, RefusesWithoutChangingTheProject) {
   control.sizeIndex = "3&#27;";
   DeviceTexts tooLong;
   tooLong.userCode = std::string(1020, 'U');
+  DeviceTexts noVessel;
+  noVessel.quantity = "0";
+  DeviceTexts words;
+  words.quantity = "two";
+  DeviceTexts tooMany;
+  tooMany.quantity = "11";
   const std::vector<Case> cases = {
       {"another class", otherClass, "\nVornhale Zentivo plugin: No pruduct exported.\n"},
       {"a line break in the family key", lineBreak, "product family key"},
       {"a control character in the size index", control, "size index"},
       {"a command longer than its buffer", tooLong, "longer than 1023 bytes"},
+      {"no vessel", noVessel, "The number of vessels \"0\" is not a whole number from 1 to 10"},
+      {"a number of vessels in words", words, "The number of vessels \"two\""},
+      {"too many vessels", tooMany, "The number of vessels \"11\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +164,61 @@ TEST_F(Install, RefusesWithoutChangingTheProject) {
     EXPECT_TRUE(server->productRequests.empty());
     EXPECT_TRUE(QueuedLines().empty());
   }
+}
+
+// Two vessels: the product registered once, the insertion queued for the first; the second
+// follows when the first insertion command has ended.
+TEST_F(Install, SeveralVesselsAreInsertedOneAfterTheOther) {
+  DeviceTexts two;
+  two.quantity = "2";
+  UseDevice(two);
+  ASSERT_EQ(0, session.InstallOtherPipeComponent()) << printed;
+  EXPECT_EQ(1u, server->productRequests.size());
+  const std::vector<std::string> once = {"ZENTOTPX", "K1", "VORN2", "3", "1", "0"};
+  EXPECT_EQ(once, QueuedLines());
+  EXPECT_NE(std::string::npos, printed.find("2 vessels: the insertion command places one after the other")) << printed;
+  // The host's insertion command as a stand-in that does nothing: each end of it queues the
+  // next vessel's, until both are queued; the end of another command queues nothing.
+  ASSERT_EQ(Acad::eOk, acedRegCmds->addCommand(ACRX_T("INSTALL_TEST"), ACRX_T("ZENTOTPX"), ACRX_T("ZENTOTPX"),
+                                               ACRX_CMD_MODAL, [] {}));
+  ASSERT_EQ(Acad::eOk, acedRegCmds->addCommand(ACRX_T("INSTALL_TEST"), ACRX_T("OTHER"), ACRX_T("OTHER"),
+                                               ACRX_CMD_MODAL, [] {}));
+  arxp::RunCommand("OTHER");
+  EXPECT_TRUE(QueuedLines().empty());
+  arxp::RunCommand("ZENTOTPX");
+  EXPECT_EQ(once, QueuedLines());
+  EXPECT_NE(std::string::npos, printed.find("Vessel 2 of 2.")) << printed;
+  arxp::RunCommand("ZENTOTPX");
+  EXPECT_TRUE(QueuedLines().empty()) << "two vessels, two insertions";
+  acedRegCmds->removeGroup(ACRX_T("INSTALL_TEST"));
+  EXPECT_EQ(1u, server->productRequests.size());
+}
+
+// The report is fetched once the insertion has ended; where it cannot be, or its address is not
+// a web address, the designer is warned and the vessel stays placed.
+TEST_F(Install, AReportThatCannotBeSavedOnlyWarns) {
+  ASSERT_EQ(Acad::eOk, acedRegCmds->addCommand(ACRX_T("INSTALL_TEST"), ACRX_T("ZENTOTPX"), ACRX_T("ZENTOTPX"),
+                                               ACRX_CMD_MODAL, [] {}));
+  const struct {
+    const char* url;
+    const char* warning;
+  } cases[] = {
+      {"http://127.0.0.1:0/vh/Dialogs/Report.aspx?zvsid=0", "Warning: the sizing report could not be saved as "},
+      {"file:///etc/passwd", "Warning: the sizing report's address \"file:///etc/passwd\" is not an http or https"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    DeviceTexts texts;
+    texts.reportUrl = c.url;
+    UseDevice(texts);
+    printed.clear();
+    ASSERT_EQ(0, session.InstallOtherPipeComponent()) << printed;
+    EXPECT_EQ((std::vector<std::string>{"ZENTOTPX", "K1", "VORN2", "3", "1", "0"}), QueuedLines());
+    arxp::RunCommand("ZENTOTPX");
+    EXPECT_NE(std::string::npos, printed.find(c.warning)) << printed;
+    EXPECT_EQ(std::string::npos, printed.find("The sizing report is saved")) << printed;
+  }
+  acedRegCmds->removeGroup(ACRX_T("INSTALL_TEST"));
 }
 
 TEST_F(Install, AProductTheHostCannotAddIsReportedAndNothingIsQueued) {

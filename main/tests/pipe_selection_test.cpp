@@ -227,6 +227,12 @@ TEST_F(PipeSelection, PicksAreCheckedAndRefusedOnesAskedAgain) {
     }
     EXPECT_EQ(std::string(c.chosen) + "|/part/system/id", lastSystemRead);
     EXPECT_EQ(std::string::npos, printed.find("Vornhale Zentivo plugin:")) << "nothing is reported: " << printed;
+    // Each pick asked again says why.
+    if (c.answers.front() == "100") {
+      EXPECT_NE(std::string::npos, printed.find("Vornhale: 100 is not a pipe; select the return pipe")) << printed;
+      EXPECT_NE(std::string::npos, printed.find("Vornhale: the pipe 121 is neither on the supply nor on the return"))
+          << printed;
+    }
   }
 }
 

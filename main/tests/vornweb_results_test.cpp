@@ -75,7 +75,7 @@ TEST_F(VornwebResults, TheChoiceInThePageIsWhatTheSessionReads) {
   printed.clear();
   arxp::SetTerminal(arxp::ReaderOfLines({"Yes"}), true);
   ASSERT_EQ(0, session.GetResultsFromConfigurator(resultUrl.c_str())) << printed;
-  EXPECT_NE(std::string::npos, printed.find("Set the pre-charge to 0.8 bar before filling.\n  Continue?")) << printed;
+  EXPECT_NE(std::string::npos, printed.find("Set the pre-charge to 0.70 bar before filling.\n  Continue?")) << printed;
   ASSERT_NE(nullptr, session.Device());
   EXPECT_EQ("VX-EVN", session.Device()->FirstChildElement("ProductFamilyKey")->GetText());
   EXPECT_EQ("2", session.Device()->FirstChildElement("SizeIndexInFamily")->GetText());

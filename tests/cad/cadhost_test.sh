@@ -38,8 +38,9 @@ windows() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 
 case "$case_name" in
   unknown_command)
-    run $'foo\n_Bar.x\n\nQUIT\nfoo'
-    expect_transcript $'Command: foo\nUnknown command "FOO".\nCommand: _Bar.x\nUnknown command "_BAR.X".\nCommand: \nCommand: QUIT\n'
+    # Escape (or *Cancel*) at an idle prompt cancels nothing and says so.
+    run $'foo\n_Bar.x\n\n*Cancel*\nQUIT\nfoo'
+    expect_transcript $'Command: foo\nUnknown command "FOO".\nCommand: _Bar.x\nUnknown command "_BAR.X".\nCommand: \nCommand: *Cancel*\n*Cancel*\nCommand: QUIT\n'
     # Script answers are echoed on the terminal too, so both read the same.
     diff -u "$transcript" "$work/stdout.txt" || fail "terminal and transcript differ"
     ;;
@@ -153,6 +154,7 @@ ArxChainFixture: unloading.
     }
     # Without a display the window cannot open; that is said, not taken for the console.
     DISPLAY= check_refusal 1 "the gtk user interface cannot start: no display is set" --ui gtk
+    head -n 1 "$work/err.txt" | grep -q "no display is set" || fail "the missing display is not said first: $(cat "$work/err.txt")"
     grep -q -- "--save FILE" "$work/help.txt" || fail "--help does not show --save"
     check_refusal 2 "unknown option --bogus" --bogus
     check_refusal 2 "the option --load needs a value" --load

@@ -41,7 +41,7 @@ wait "$cad_pid" || status=$?
 [ "$status" -eq 0 ] || fail "cadhost exited with $status"
 expect_in_order "Dialog action: browser text" "\"browser text\" is not a dialog action" "Dialog action: press OK" \
   "Error DownloadFile" "Error: No product exported." "Dialog action: press OK" \
-  "Warning: Set the pre-charge to 0.8 bar before filling." "[Vornhale Zentivo plugin 2013.5.1 closed]" \
+  "Warning: Set the pre-charge to 0.70 bar before filling." "[Vornhale Zentivo plugin 2013.5.1 closed]" \
   "The product VORN2 (VX-EVN, size 2: EV-N 12, 12 l) is placed and connected" "Drawing saved to"
 grep -q "GET /vh/TempFiles/$id.xml 200" "$work/vornweb.txt" || fail "the result was not fetched"
 grep -q 'Usercode="VORN2"' "$work/sample/sample.epj" || fail "the project lacks the product VORN2"

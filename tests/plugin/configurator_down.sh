@@ -1,4 +1,5 @@
-# The configurator server is down: the browser shows its error page in the dialog; OK reports the
+# The configurator server is down: the browser shows its error page in the dialog, in words, with
+# Retry; OK reports the
 # failed download and "No product exported.", and the dialog stays; Cancel ends the command
 # without a product, the project unchanged and no session folder left.
 source "$VORN_TEST_LIB"
@@ -9,10 +10,15 @@ copy_sample
 cp "$work/sample/sample.epj" "$work/sample.epj.before"
 set_configurator "$site/Dialogs/FamilySelection.aspx" "$site/TempFiles/"
 register_browser
-display=1 run_cad $'VORN_expves\n105\nbrowser wait Could not connect\nbrowser text\npress OK\nOK\nshow
+display=1 run_cad $'VORN_expves\n105\nbrowser wait Could not connect\nbrowser text\nbrowser click Retry
+browser wait Could not connect\npress OK\nOK\nshow
 press Cancel\nQUIT' --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" "$work/sample/ground.dxf"
-expect_in_order "Browser: $site/Dialogs/FamilySelection.aspx?zvsid=" \
-  "Could not connect to 127.0.0.1: Connection refused" "Dialog action: press OK" \
+# The page says in words what failed where, with a Retry that tries the address again.
+expect_in_order "Browser: $site/Dialogs/FamilySelection.aspx?zvsid=" "The configurator cannot be reached" \
+  "The configurator could not be reached at 127.0.0.1, port $dead_port: nothing answered there." \
+  "Could not connect to 127.0.0.1: Connection refused" "Dialog action: browser click Retry" \
+  "Browser: $site/Dialogs/FamilySelection.aspx?zvsid=" 'Browser: clicked "Retry".' \
+  'Browser: the page shows "Could not connect".' "Dialog action: press OK" \
   "Vornhale Zentivo plugin: Error DownloadFile: Can't open file from internet" \
   $'** Vornhale Zentivo plugin **\nError: No product exported.' "Dialog action: show" '1102 edit "VORN2"' \
   "Dialog action: press Cancel" "[Vornhale Zentivo plugin 2013.5.1 closed]" "Command: QUIT"

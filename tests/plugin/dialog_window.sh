@@ -11,12 +11,17 @@ copy_sample
 set_configurator "$site/Dialogs/FamilySelection.aspx" "$site/TempFiles/"
 register_browser
 # The main window is laid out for 1920 x 1080; the dialog opens over its middle.
+# A relative screenshot starts where cadhost started, whatever folder the plug-in made current.
+mkdir -p "$work/shots"
+cd "$work"
 display=1 screen=1920x1080x24 run_cad "VORN_expves
 105
 browser wait Choose
 browser click Choose
 browser wait Chosen
 window screenshot dialog $work/dialog.png
+screenshot shots/all.png
+bogus action
 resize 1300 800
 browser wait Chosen
 window screenshot dialog $work/resized.png
@@ -27,10 +32,13 @@ QUIT" --ui gtk --load "$zentivo" --load "$plugin/Vornhale_Load_R18_x64.arx" --sa
   "$work/sample/ground.dxf"
 
 expect_in_order "Vornhale: Select return pipe:105" 'Browser: clicked "Choose".' \
-  "Screenshot of 1 window written to $work/dialog.png." "Screenshot of 1 window written to $work/resized.png." \
-  "Warning: Set the pre-charge to 0.8 bar before filling." "User code of the product in the project: VORN2" \
+  "Screenshot of 1 window written to $work/dialog.png." "Screenshot of 2 windows written to shots/all.png." \
+  "\"bogus action\" is not a dialog action; use set <control> <text>, press <control>, enter, escape, close, resize <width> <height>, show, screenshot ..., window ... or browser ...." \
+  "Screenshot of 1 window written to $work/resized.png." \
+  "Warning: Set the pre-charge to 0.70 bar before filling." "User code of the product in the project: VORN2" \
   "The product VORN2 (VX-EVN, size 2: EV-N 12, 12 l) is placed and connected" "Drawing saved to"
 grep -q 'Usercode="VORN2"' "$work/sample/sample.epj" || fail "the project lacks the product VORN2"
+[ -s "$work/shots/all.png" ] || fail "the screenshot of all windows was not written where cadhost started"
 
 # page_in SHOT WIDTH HEIGHT: the dialog's picture (its client area) fits a window of WIDTH x
 # HEIGHT with its frame (0: any size); the page's dark header band spans the browser control (the

@@ -2,6 +2,9 @@
 //   png_pixels FILE size                               width and height
 //   png_pixels FILE count R G B TOLERANCE [X0 Y0 X1 Y1]  pixels near that colour (in the rectangle)
 //   png_pixels FILE box R G B TOLERANCE                 their bounding box "X0 Y0 X1 Y1" or "none"
+//   png_pixels FILE differs OTHER R G B [X0 Y0 X1 Y1]  "N M": N pixels differ from OTHER's (outside
+//                                                     the rectangle), M of them are no blend of
+//                                                     OTHER's pixel and the colour R G B
 // A colour of -1 -1 -1 stands for every pixel that is not the background (the top left pixel).
 #include <cairo.h>
 
@@ -11,9 +14,61 @@
 #include <memory>
 #include <string>
 
+int Pixel(cairo_surface_t* image, int x, int y, int c) {
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned int p = *reinterpret_cast<const unsigned int*>(data + y * stride + x * 4);
+  return static_cast<int>((p >> (16 - 8 * c)) & 0xFF);
+}
+
+// What differs between two pictures of one size, and whether each difference is the colour laid
+// over the other picture (in any strength, as its edges are).
+int Differs(cairo_surface_t* image, int argc, char** argv) {
+  if (argc < 7) return 2;
+  cairo_surface_t* other = cairo_image_surface_create_from_png(argv[3]);
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> owned(other, cairo_surface_destroy);
+  const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+  if (cairo_surface_status(other) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(other) != width ||
+      cairo_image_surface_get_height(other) != height) {
+    std::fprintf(stderr, "png_pixels: %s is no PNG picture of the same size\n", argv[3]);
+    return 1;
+  }
+  const double colour[3] = {std::atof(argv[4]), std::atof(argv[5]), std::atof(argv[6])};
+  int skip[4] = {0, 0, 0, 0};
+  if (argc >= 11)
+    for (int i = 0; i < 4; ++i) skip[i] = std::atoi(argv[7 + i]);
+  long differ = 0, unexplained = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (x >= skip[0] && x <= skip[2] && y >= skip[1] && y <= skip[3] && argc >= 11) continue;
+      double a[3], b[3];
+      int distance = 0;
+      for (int c = 0; c < 3; ++c) {
+        a[c] = Pixel(image, x, y, c);
+        b[c] = Pixel(other, x, y, c);
+        distance = std::max(distance, static_cast<int>(std::abs(a[c] - b[c])));
+      }
+      if (distance <= 8) continue;
+      ++differ;
+      // The strength of the colour over the other picture's pixel that comes nearest.
+      double along = 0, length = 0;
+      for (int c = 0; c < 3; ++c) {
+        along += (a[c] - b[c]) * (colour[c] - b[c]);
+        length += (colour[c] - b[c]) * (colour[c] - b[c]);
+      }
+      const double alpha = length > 0 ? std::min(1.0, std::max(0.0, along / length)) : 0;
+      double residual = 0;
+      for (int c = 0; c < 3; ++c)
+        residual = std::max(residual, std::abs(a[c] - (alpha * colour[c] + (1 - alpha) * b[c])));
+      if (residual > 24) ++unexplained;
+    }
+  std::printf("%ld %ld\n", differ, unexplained);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: png_pixels FILE size|count|box ...\n");
+    std::fprintf(stderr, "usage: png_pixels FILE size|count|box|differs ...\n");
     return 2;
   }
   cairo_surface_t* image = cairo_image_surface_create_from_png(argv[1]);
@@ -30,6 +85,7 @@ int main(int argc, char** argv) {
     std::printf("%d %d\n", width, height);
     return 0;
   }
+  if (question == "differs") return Differs(image, argc, argv);
   if (argc < 7) return 2;
   const int colour[3] = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
   const int tolerance = std::atoi(argv[6]);

@@ -1,5 +1,7 @@
 // Any query string: decoded and checked into the page's fields, sized against the catalogue when
-// the figures are good, and rendered. Checks that what the sizing makes of good figures is sound.
+// the figures are good, and rendered (the page's own inputs too: liquid list, fill and highest
+// temperatures, valve height, pump side, volume outside the drawing, number of vessels). Checks that
+// what the sizing makes of good figures is sound.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (request.FiguresOk()) {
     sizing = sizing::SizeVessel(request.network, Catalogue());
     const sizing::Figures& f = sizing.figures;
-    // Good figures give finite, ordered pressures and a positive need when the pressures work.
-    if (!std::isfinite(f.n) || f.n < 0 || !(f.prechargeBar >= f.staticBar) || !(f.fillBar > f.prechargeBar)) std::abort();
-    if (f.pressuresWork && !(f.nominalL > 0 && std::isfinite(f.nominalL))) std::abort();
-    if (sizing.recommended >= 0 && !sizing.candidates[size_t(sizing.recommended)].Fits()) std::abort();
+    // Good figures of a liquid within its data give finite, ordered pressures and a positive need
+    // when the pressures work; otherwise nothing fits.
+    const bool sized = f.problems.empty();
+    if (sized && (!std::isfinite(f.n) || f.n < 0 || !(f.prechargeBar >= f.staticBar) || !(f.fillBar > f.prechargeBar)))
+      std::abort();
+    if (sized && f.pressuresWork && !(f.nominalL > 0 && std::isfinite(f.nominalL))) std::abort();
+    if (!sized && sizing.recommended >= 0) std::abort();
+    if (sizing.recommended >= 0) {
+      const sizing::Candidate& c = sizing.candidates[size_t(sizing.recommended)];
+      // The recommended vessels fit and leave a fill-pressure band.
+      if (!c.Fits() || !(c.fillBar <= c.fillMaxBar + 1e-9) || c.quantity < 1 || c.quantity > sizing::kMostVessels)
+        std::abort();
+    }
     model.sizing = &sizing;
   }
   const std::string html = vornweb::RenderPage(model);

@@ -1,116 +1,79 @@
 #include "Rules.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace sizing {
 
-namespace {
-
-std::string Lower(const std::string& text) {
-  std::string lower = text;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-// The percentage after `at` in `text`: digits with an optional decimal point, then optional
-// blanks and "%". Negative when there is none.
-double PercentAfter(const std::string& text, size_t at) {
-  while (at < text.size() && text[at] == ' ') ++at;
-  size_t end = at;
-  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
-  if (end == at || end - at > 8) return -1;
-  const std::string digits = text.substr(at, end - at);
-  if (std::count(digits.begin(), digits.end(), '.') > 1) return -1;
-  size_t rest = end;
-  while (rest < text.size() && text[rest] == ' ') ++rest;
-  if (rest < text.size() && text[rest] == '%') ++rest;
-  while (rest < text.size() && text[rest] == ' ') ++rest;
-  if (rest != text.size()) return -1;
-  return std::strtod(digits.c_str(), nullptr);
-}
-
-double Kell(double t) {
-  return (999.83952 + 16.945176 * t - 7.9870401e-3 * t * t - 46.170461e-6 * t * t * t +
-          105.56302e-9 * t * t * t * t - 280.54253e-12 * t * t * t * t * t) /
-         (1 + 16.879850e-3 * t);
-}
-
-double SaturatedLiquid(double t) {
-  const double tau = 1 - (t + 273.15) / 647.096;
-  const double b[] = {1.99274064, 1.09965342, -0.510839303, -1.75493479, -45.5170352, -6.74694450e5};
-  const double e[] = {1.0 / 3, 2.0 / 3, 5.0 / 3, 16.0 / 3, 43.0 / 3, 110.0 / 3};
-  double sum = 1;
-  for (int i = 0; i < 6; ++i) sum += b[i] * std::pow(tau, e[i]);
-  return 322.0 * sum;
-}
-
-}  // namespace
-
-Liquid ParseLiquid(const std::string& name) {
-  std::string lower = Lower(name);
-  const size_t first = lower.find_first_not_of(' ');
-  lower = first == std::string::npos ? std::string() : lower.substr(first);
-  Liquid liquid;
-  const struct {
-    const char* prefix;
-    LiquidKind kind;
-  } glycols[] = {{"ethylene glycol", LiquidKind::EthyleneGlycol}, {"propylene glycol", LiquidKind::PropyleneGlycol}};
-  for (const auto& glycol : glycols) {
-    const std::string prefix = glycol.prefix;
-    if (lower.compare(0, prefix.size(), prefix) != 0) continue;
-    const double percent = PercentAfter(lower, prefix.size());
-    if (percent > 0 && percent <= 100) {
-      liquid.kind = glycol.kind;
-      liquid.percent = percent;
-      return liquid;
+void DensityExtremes(const Liquid& liquid, double coldC, double hotC, double& smallest, double& largest) {
+  if (hotC < coldC) std::swap(coldC, hotC);
+  smallest = largest = Density(liquid, coldC);
+  const int steps = std::max(1, static_cast<int>(std::ceil((hotC - coldC) / 0.05)));
+  for (int i = 1; i <= steps; ++i) {
+    const double rho = Density(liquid, coldC + (hotC - coldC) * i / steps);
+    if (std::isnan(rho)) {
+      smallest = largest = std::numeric_limits<double>::quiet_NaN();
+      return;
     }
+    smallest = std::min(smallest, rho);
+    largest = std::max(largest, rho);
   }
-  const size_t end = lower.find_last_not_of(' ');
-  liquid.known = end != std::string::npos && lower.substr(0, end + 1) == "water";
-  return liquid;
-}
-
-double WaterDensity(double temperatureC) {
-  if (temperatureC <= 150) return Kell(temperatureC);
-  return SaturatedLiquid(temperatureC) * Kell(150) / SaturatedLiquid(150);
-}
-
-double RelativeVolume(const Liquid& liquid, double temperatureC) {
-  const double water = WaterDensity(20) / WaterDensity(temperatureC);
-  if (liquid.kind == LiquidKind::Water) return water;
-  const double beta = liquid.kind == LiquidKind::EthyleneGlycol ? 0.00057 : 0.00072;
-  const double glycol = 1 + beta * (temperatureC - 20);
-  const double share = liquid.percent / 100;
-  return share * glycol + (1 - share) * water;
 }
 
 double ExpansionCoefficient(const Liquid& liquid, double coldC, double hotC) {
-  if (hotC < coldC) std::swap(coldC, hotC);
-  double smallest = RelativeVolume(liquid, coldC);
-  double largest = smallest;
-  // The ends, and a grid of 0.05 K at most: the volume has one minimum, near 4 °C for water.
-  const int steps = std::max(1, static_cast<int>(std::ceil((hotC - coldC) / 0.05)));
-  for (int i = 1; i <= steps; ++i) {
-    const double v = RelativeVolume(liquid, coldC + (hotC - coldC) * i / steps);
-    smallest = std::min(smallest, v);
-    largest = std::max(largest, v);
-  }
+  double smallest, largest;
+  DensityExtremes(liquid, coldC, hotC, smallest, largest);
   return largest / smallest - 1;
 }
 
 double ExpansionVolume(double n, double networkVolumeL) { return n * networkVolumeL; }
 
-double WaterReserve(double networkVolumeL) { return std::max(0.005 * networkVolumeL, 3.0); }
-
-double WaterReserveForVessel(double waterReserveL, double vesselVolumeL) {
-  return vesselVolumeL <= 15 ? std::max(waterReserveL, 0.2 * vesselVolumeL) : waterReserveL;
+double ContractionVolume(const Liquid& liquid, double networkVolumeL, double fillC, double lowestC) {
+  if (lowestC >= fillC) return 0;
+  double smallest, largest;
+  DensityExtremes(liquid, lowestC, fillC, smallest, largest);
+  return networkVolumeL * (1 - Density(liquid, fillC) / largest);
 }
 
-double StaticPressure(double heightM) { return heightM / 10; }
+double HeatingExpansion(const Liquid& liquid, double networkVolumeL, double fillC, double highestC) {
+  if (highestC <= fillC) return 0;
+  double smallest, largest;
+  DensityExtremes(liquid, fillC, highestC, smallest, largest);
+  return networkVolumeL * (Density(liquid, fillC) / smallest - 1);
+}
+
+double TypicalLitresPerKw(Emitters emitters) {
+  switch (emitters) {
+    case Emitters::Radiators: return 14;
+    case Emitters::PanelRadiators: return 11;
+    case Emitters::Convectors: return 6;
+    case Emitters::Underfloor: return 23;
+    case Emitters::AirHeaters: return 8;
+  }
+  return 0;
+}
+
+const char* Describe(Emitters emitters) {
+  switch (emitters) {
+    case Emitters::Radiators: return "radiators";
+    case Emitters::PanelRadiators: return "panel radiators";
+    case Emitters::Convectors: return "convectors";
+    case Emitters::Underfloor: return "underfloor heating";
+    case Emitters::AirHeaters: return "air heaters";
+  }
+  return "";
+}
+
+double WaterReserve(double networkVolumeL) { return std::max(kReserveShare * networkVolumeL, kReserveMinimumL); }
+
+double WaterReserveForVessel(double waterReserveL, double vesselVolumeL) {
+  return vesselVolumeL <= kSmallVesselL ? std::max(waterReserveL, kSmallVesselReserveShare * vesselVolumeL)
+                                        : waterReserveL;
+}
+
+double ColumnPressure(double densityKgM3, double heightM) { return densityKgM3 * kGravity * heightM / 1e5; }
 
 double VapourPressure(double hottestC) {
   if (hottestC <= 100) return 0;
@@ -126,24 +89,38 @@ double VapourPressure(double hottestC) {
   return std::max(0.0, megapascal * 10 - 1.01325);
 }
 
-double Precharge(double staticBar, double vapourBar, double minimumBar) {
-  // The small allowance keeps a sum such as 0.8 + 0.2 from rounding up past 1.0.
-  const double rounded = std::ceil((staticBar + vapourBar + 0.2) * 10 - 1e-6) / 10;
-  return std::max(rounded, minimumBar);
+// The small allowance keeps a sum such as 0.8 + 0.2 from rounding up past 1.0.
+double RoundUp(double bar) { return std::ceil(bar / kPrechargeStepBar - 1e-6) * kPrechargeStepBar; }
+double RoundDown(double bar) { return std::floor(bar / kPrechargeStepBar + 1e-6) * kPrechargeStepBar; }
+
+double Precharge(double staticBar, double vapourBar, double pumpBar, double minimumBar) {
+  return std::max(RoundUp(staticBar + vapourBar + pumpBar + kPrechargeMarginBar), minimumBar);
 }
 
-double FillPressure(double prechargeBar) { return prechargeBar + 0.3; }
+double FillPressure(double prechargeBar) { return prechargeBar + kFillMarginBar; }
 
-double FillPressureForVessel(double minimumFillBar, double prechargeBar, double vesselL, double reserveL) {
-  if (vesselL <= reserveL) return minimumFillBar;
-  return std::max(minimumFillBar, (prechargeBar + 1) * vesselL / (vesselL - reserveL) - 1);
+double FillPressureForVessel(double minimumFillBar, double prechargeBar, double vesselL, double reserveL,
+                             double contractionL) {
+  const double held = reserveL + contractionL;
+  if (vesselL <= held) return std::numeric_limits<double>::infinity();
+  return std::max(minimumFillBar, (prechargeBar + 1) * vesselL / (vesselL - held) - 1);
+}
+
+double HighestFillPressure(double prechargeBar, double finalBar, double vesselL, double heatingExpansionL) {
+  const double gasAtFinal = (prechargeBar + 1) * vesselL / (finalBar + 1);
+  return (prechargeBar + 1) * vesselL / (heatingExpansionL + gasAtFinal) - 1;
 }
 
 double FinalPressure(double safetyValveBar) {
-  return safetyValveBar <= 5 ? safetyValveBar - 0.5 : safetyValveBar * 0.9;
+  return safetyValveBar <= kClosingShareAboveBar ? safetyValveBar - kClosingDifferenceBar
+                                                 : safetyValveBar * (1 - kClosingShare);
 }
 
-double LowestSafetyValve(double prechargeBar) { return prechargeBar + 1.5; }
+double FinalPressureAtVessel(double finalAtValveBar, double densityKgM3, double valveHeightM) {
+  return finalAtValveBar + ColumnPressure(densityKgM3, valveHeightM);
+}
+
+double LowestSafetyValve(double prechargeBar) { return prechargeBar + kSafetyValveMarginBar; }
 
 double NominalVolume(double expansionL, double reserveL, double finalBar, double prechargeBar) {
   return (expansionL + reserveL) * (finalBar + 1) / (finalBar - prechargeBar);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Figures.h"
 #include "Html.h"
 
 namespace vornweb {
@@ -18,94 +19,91 @@ std::string Hidden(const char* name, const Input& input) {
 }
 
 // One editable figure of the network, with its problem beside it when it is bad.
-std::string Field(const char* name, const char* label, const Input& input, const char* unit, const char* placeholder) {
+std::string Field(const char* name, const char* label, const Input& input, const char* unit, const std::string& placeholder) {
   const bool bad = !input.problem.empty();
   std::string html = std::string("<div class=\"field") + (bad ? " bad" : "") + "\"><label for=\"" + name + "\">" + label +
                      "</label><input id=\"" + name + "\" name=\"" + name + "\" value=\"" + Escape(input.text) +
-                     "\" placeholder=\"" + placeholder + "\"" + (bad ? " aria-invalid=\"true\"" : "") + "><span class=\"unit\">" +
-                     unit + "</span>";
+                     "\" placeholder=\"" + Escape(placeholder) + "\"" + (bad ? " aria-invalid=\"true\"" : "") +
+                     "><span class=\"unit\">" + unit + "</span>";
   if (bad) html += "<span class=\"problem\">" + Escape(input.problem) + "</span>";
   return html + "</div>";
 }
 
-// All inputs as hidden fields, so a choice is sized again from the same figures on the server.
-std::string HiddenInputs(const PageRequest& r) {
+// A choice among fixed values; `options` pairs a value with its label.
+std::string Select(const char* name, const char* label, const Input& input,
+                   std::initializer_list<std::pair<const char*, const char*>> options) {
+  const bool bad = !input.problem.empty();
+  std::string html = std::string("<div class=\"field") + (bad ? " bad" : "") + "\"><label for=\"" + name + "\">" + label +
+                     "</label><select id=\"" + name + "\" name=\"" + name + "\">";
+  for (const auto& [value, text] : options)
+    html += std::string("<option value=\"") + value + "\"" + (input.text == value ? " selected" : "") + ">" + text +
+            "</option>";
+  html += "</select>";
+  if (bad) html += "<span class=\"problem\">" + Escape(input.problem) + "</span>";
+  return html + "</div>";
+}
+
+// The inputs except the liquid's list, so that the list's form can carry the rest.
+std::string HiddenNetwork(const PageRequest& r) {
   return Hidden("zvsid", r.sessionId) + Hidden("c", r.command) + Hidden("ln", r.liquid) + Hidden("ts", r.supply) +
          Hidden("tr", r.ret) + Hidden("nh", r.height) + Hidden("nv", r.volume) + Hidden("psv", r.safetyValve) +
-         Hidden("p0min", r.minPrecharge);
+         Hidden("p0min", r.minPrecharge) + Hidden("tf", r.fill) + Hidden("tmax", r.highest) +
+         Hidden("hsv", r.valveHeight) + Hidden("pump", r.pumpSide) + Hidden("ph", r.pumpHead) +
+         Hidden("vx", r.extraVolume) + Hidden("nq", r.quantity) + Hidden("kw", r.output) + Hidden("em", r.emitters);
 }
 
-std::string FigureRow(const char* id, const std::string& name, const std::string& rule, const std::string& value) {
-  return std::string("<tr><th>") + name + "</th><td class=\"rule\">" + rule + "</td><td class=\"value\" id=\"" + id +
-         "\">" + value + "</td></tr>";
+// All inputs as hidden fields, so a choice is sized again from the same figures on the server.
+std::string HiddenInputs(const PageRequest& r) {
+  return HiddenNetwork(r) + Hidden("lk", r.liquidKind) + Hidden("lp", r.liquidPercent);
 }
 
-// `vessel`: the recommended size, whose fill pressure is shown; null when nothing fits.
+std::string Litres(double l) { return Format(l, 1) + " l"; }
+
+// `vessel`: the recommended size, whose fill pressures are shown; null when nothing fits.
 std::string FiguresTable(const sizing::Figures& f, const sizing::Network& n, const sizing::Candidate* vessel) {
-  const char* liquid = f.liquid.kind == sizing::LiquidKind::Water            ? "water"
-                       : f.liquid.kind == sizing::LiquidKind::EthyleneGlycol ? "ethylene glycol"
-                                                                             : "propylene glycol";
-  std::string liquidText = liquid;
-  if (f.liquid.kind != sizing::LiquidKind::Water) liquidText += " " + Format(f.liquid.percent, 0) + " % by volume";
   std::string html = "<table class=\"figures\"><tr><th>Figure</th><th>Rule</th><th>Value</th></tr>";
-  html += FigureRow("n", "Expansion coefficient n",
-                    "from " + Format(f.coldC, 0) + " °C to " + Format(f.hotC, 0) + " °C for " + liquidText +
-                        ": n = V(" + Format(f.hotC, 0) + " °C) / V(" + Format(f.coldC, 0) + " °C) − 1",
-                    Format(f.n * 100, 2) + " %");
-  html += FigureRow("ve", "Expansion volume Ve", "Ve = n · Va = " + Format(f.n * 100, 2) + " % · " + Format(n.volumeL, 1) + " l",
-                    Format(f.expansionL, 1) + " l");
-  html += FigureRow("vwr", "Water reserve Vwr",
-                    "Vwr = max(0.5 % of Va, 3 l); vessels up to 15 l keep at least 20 % of their volume",
-                    Format(f.reserveL, 1) + " l");
-  html += FigureRow("pst", "Static pressure pst", "pst = h / 10 = " + Format(n.heightM, 1) + " m / 10", Format(f.staticBar, 2) + " bar");
-  if (f.vapourBar > 0)
-    html += FigureRow("pd", "Vapour pressure pD", "of water at " + Format(f.hotC, 0) + " °C, above 100 °C",
-                      Format(f.vapourBar, 2) + " bar");
-  html += FigureRow("p0", "Pre-charge p0",
-                    "p0 = pst" + std::string(f.vapourBar > 0 ? " + pD" : "") +
-                        " + 0.2 bar, rounded up to 0.1 bar, at least the minimum " + Format(n.minPrechargeBar, 1) + " bar",
-                    Format(f.prechargeBar, 1) + " bar");
-  if (vessel) {
-    html += FigureRow("pa", "Fill pressure pa",
-                      "pa ≥ p0 + 0.3 bar, and so high that the " + Escape(vessel->size->designation) +
-                          " holds Vwr once filled: (p0 + 1) · " + Format(vessel->size->volumeL, 0) + " l / (" +
-                          Format(vessel->size->volumeL, 0) + " l − " + Format(vessel->reserveL, 1) + " l) − 1",
-                      Format(std::ceil(vessel->fillBar * 10 - 1e-6) / 10, 1) + " bar");
-  } else {
-    html += FigureRow("pa", "Fill pressure pa", "pa ≥ p0 + 0.3 bar", Format(f.fillBar, 1) + " bar");
-  }
-  html += FigureRow("pe", "Final pressure pe",
-                    n.safetyValveBar <= 5 ? "pe = psv − 0.5 bar (psv up to 5 bar)" : "pe = psv − 10 % (psv above 5 bar)",
-                    Format(f.finalBar, 2) + " bar");
-  html += FigureRow("psv", "Safety valve psv", "given; at least p0 + 1.5 bar = " + Format(f.lowestSafetyValveBar, 1) + " bar",
-                    Format(n.safetyValveBar, 1) + " bar");
-  html += FigureRow("vn", "Nominal volume Vn", "Vn = (Ve + Vwr) · (pe + 1) / (pe − p0)",
-                    f.pressuresWork ? Format(f.nominalL, 1) + " l" : "none: pe is not above p0");
+  for (const Figure& line : FigureLines(f, n, vessel))
+    html += "<tr><th>" + Escape(line.name) + "</th><td class=\"rule\">" + Escape(line.rule) +
+            "</td><td class=\"value\" id=\"" + line.id + "\">" + Escape(line.value) + "</td></tr>";
   return html + "</table>";
+}
+
+std::string ChooseButton(const sizing::Candidate& c, bool recommended) {
+  const std::string value = c.family->key + ":" + std::to_string(c.size->index);
+  return "<button type=\"submit\" name=\"choose\" value=\"" + Escape(value) + "\"" +
+         (recommended ? " class=\"primary\" id=\"choose-recommended\"" : "") + ">Choose</button>";
+}
+
+// The recommendation in one line with its Choose button, for the top of the page.
+std::string Recommendation(const sizing::Sizing& s, const PageRequest& r, const std::string& action) {
+  const sizing::Candidate& c = s.candidates[size_t(s.recommended)];
+  return "<section class=\"recommendation\" id=\"recommendation\"><form method=\"post\" action=\"" + Escape(action) +
+         "\">" + HiddenInputs(r) + "<span class=\"label\">Recommended:</span> <strong id=\"rec-size\">" +
+         Escape(c.Designation()) + "</strong> <span class=\"part\">" + Escape(c.size->key) +
+         "</span> · Vn " + Litres(s.figures.nominalL) + " → " + Format(c.TotalL(), 0) + " l · set p0 to <strong>" +
+         sizing::Bar(s.figures.prechargeBar) + "</strong> · fill to " + sizing::Bar(c.fillBar) + " … " +
+         sizing::Bar(c.fillMaxBar) + " " + ChooseButton(c, true) + "</form></section>";
 }
 
 std::string SizesTable(const sizing::Sizing& s, const PageRequest& r, const std::string& action) {
   std::string html = "<form method=\"post\" action=\"" + Escape(action) + "\">" + HiddenInputs(r) +
-                     "<table class=\"sizes\"><tr><th></th><th>Family</th><th>Size</th><th>Volume</th><th>Max. pressure</th>"
-                     "<th>Pre-charge</th><th>Diameter</th><th>Needs</th><th>Fits</th><th></th></tr>";
+                     "<table class=\"sizes\"><tr><th>Family</th><th>Size</th><th>Volume</th><th>Max. pressure</th>"
+                     "<th>Pre-charge</th><th>Diameter</th><th>Height</th><th>Connection</th><th>Needs</th><th>Fits</th>"
+                     "<th></th></tr>";
   for (size_t i = 0; i < s.candidates.size(); ++i) {
     const sizing::Candidate& c = s.candidates[i];
     const bool recommended = int(i) == s.recommended;
     const std::string value = c.family->key + ":" + std::to_string(c.size->index);
     html += std::string("<tr class=\"") + (c.Fits() ? "fits" : "nofit") + (recommended ? " recommended" : "") +
             "\" data-size=\"" + Escape(value) + "\">";
-    // The recommended size is preselected; each fitting size also has its own Choose button.
-    html += c.Fits() ? "<td><input type=\"radio\" name=\"size\" value=\"" + Escape(value) + "\" aria-label=\"" +
-                           Escape(c.size->designation) + "\"" + (recommended ? " checked" : "") + "></td>"
-                     : std::string("<td></td>");
-    html += "<td>" + Escape(c.family->key) + "</td><td>" + Escape(c.size->designation) + "</td><td>" +
-            Format(c.size->volumeL, 0) + " l</td><td>" + Format(c.size->maxPressureBar, 1) + " bar</td><td>" +
-            Format(c.size->prechargeBar, 1) + " bar</td><td>" + Format(c.size->diameterMm, 0) + " mm</td><td>" +
-            (c.neededL > 0 ? Format(c.neededL, 1) + " l" : "") + "</td>";
+    html += "<td>" + Escape(c.family->key) + "</td><td>" + Escape(c.Designation()) + "</td><td>" +
+            Format(c.TotalL(), 0) + " l</td><td>" + sizing::Bar(c.size->maxPressureBar) + "</td><td>" +
+            sizing::Bar(c.size->prechargeBar) + "</td><td>" + Format(c.size->diameterMm, 0) + " mm</td><td>" +
+            Format(c.size->heightMm, 0) + " mm</td><td>" + Escape(c.size->connection) + "</td><td>" +
+            (c.neededL > 0 ? Litres(c.neededL) : "") + "</td>";
     if (c.Fits()) {
       html += std::string("<td class=\"yes\">") + (recommended ? "✔ recommended" : "✔") + "</td>";
-      html += "<td><button type=\"submit\" name=\"choose\" value=\"" + Escape(value) + "\"" +
-              (recommended ? " class=\"primary\"" : "") + ">Choose</button></td>";
+      html += "<td>" + ChooseButton(c, false) + "</td>";
     } else {
       // What stops every size is said once above the table.
       std::string why;
@@ -118,12 +116,20 @@ std::string SizesTable(const sizing::Sizing& s, const PageRequest& r, const std:
     html += "</tr>";
   }
   html += "</table>";
-  if (s.recommended >= 0)
-    html += "<p class=\"actions\"><button type=\"submit\" name=\"selected\" value=\"1\" class=\"primary\" "
-            "id=\"choose-selected\">Choose the selected size</button></p>";
-  if (s.recommended < 0)
+  if (s.recommended < 0 && s.figures.liquid.known)
     html += "<p class=\"nothing\">No size fits. <button type=\"submit\" name=\"nothing\" value=\"1\">Tell the plug-in</button></p>";
   return html + "</form>";
+}
+
+// The liquid's list, where its name could not be read: water, or a glycol with its share.
+std::string LiquidList(const sizing::Figures& f, const PageRequest& r, const std::string& action) {
+  std::string html = "<section class=\"liquid-list\" id=\"liquid-list\"><p class=\"error\">" +
+                     Escape(f.problems.front()) + "</p><form method=\"get\" action=\"" + Escape(action) + "\">" +
+                     HiddenNetwork(r);
+  html += Select("lk", "Liquid", r.liquidKind,
+                 {{"", "— choose —"}, {"water", "water"}, {"eg", "ethylene glycol"}, {"pg", "propylene glycol"}});
+  html += Field("lp", "Share of glycol", r.liquidPercent, "% by volume", "e.g. 35");
+  return html + "<div class=\"actions\"><button type=\"submit\" class=\"primary\">Size with this liquid</button></div></form></section>";
 }
 
 std::string Line(double x1, double y1, double x2, double y2, const char* cls) {
@@ -188,7 +194,7 @@ std::string PressureDiagram(const sizing::Figures& f, double safetyValveBar, dou
       const double waterHeight = barHeight * water / vesselL;
       svg += Rect(cx - barWidth / 2, barTop, barWidth, barHeight - waterHeight, "gas");
       svg += Rect(cx - barWidth / 2, barTop + barHeight - waterHeight, barWidth, waterHeight, "water");
-      svg += Text(cx, barTop - 8, std::string(state.name) + " " + Format(state.bar, 1) + " bar");
+      svg += Text(cx, barTop - 8, std::string(state.name) + " " + sizing::Bar(state.bar));
       svg += Text(cx + barWidth / 2 + 6, barTop + 14, "gas " + Format(gas, 1) + " l", "start");
       svg += Text(cx + barWidth / 2 + 6, barTop + barHeight - 4, "water " + Format(water, 1) + " l", "start");
     }
@@ -207,39 +213,69 @@ std::string RenderPage(const PageModel& model) {
   if (!r.SessionOk()) {
     html += "<p class=\"error\" id=\"session-problem\">" + Escape(r.sessionId.problem) + " Nothing can be chosen.</p>";
   }
+  const sizing::Sizing* s = model.sizing;
+  // Whether a size has been chosen, plainly at the top.
   if (!model.chosen.empty()) {
-    html += "<section class=\"chosen\" id=\"chosen\"><p>Chosen: " + Escape(model.chosen) +
+    html += "<section class=\"status chosen\" id=\"chosen\"><p>Chosen: " + Escape(model.chosen) +
             ". Press OK in the plug-in's dialog to take it.</p>";
     for (const std::string& w : model.chosenWarnings) html += "<p class=\"warning\">" + Escape(w) + "</p>";
+    if (!model.reportUrl.empty())
+      html += "<p><a id=\"report\" href=\"" + Escape(model.reportUrl) + "\">Sizing report (PDF)</a></p>";
     html += "</section>";
+  } else if (r.SessionOk()) {
+    html += "<p class=\"status open\" id=\"not-chosen\">No size selected yet: press Choose beside a size.</p>";
   }
   if (!model.failure.empty()) html += "<p class=\"error\" id=\"failure\">" + Escape(model.failure) + "</p>";
+  if (s && r.SessionOk() && s->recommended >= 0) html += Recommendation(*s, r, model.formAction);
+  if (s && !s->figures.liquid.known) html += LiquidList(s->figures, r, model.formAction);
 
   html += "<section><h2>The network</h2><form method=\"get\" action=\"" + Escape(model.formAction) + "\">" +
           Hidden("zvsid", r.sessionId) + Hidden("c", r.command);
-  html += Field("nv", "Network volume Va", r.volume, "l", "e.g. 2100");
+  html += Field("nv", "Network volume Va (drawing)", r.volume, "l", "e.g. 2100");
+  html += Field("vx", "Volume outside the drawing", r.extraVolume, "l", "0");
+  html += Field("kw", "Installed output", r.output, "kW", "optional");
+  html += Select("em", "Heat emitters", r.emitters,
+                 {{"panel", "panel radiators"}, {"radiators", "radiators"}, {"convectors", "convectors"},
+                  {"underfloor", "underfloor"}, {"air", "air heaters"}});
   html += Field("nh", "Height above the vessel h", r.height, "m", "e.g. 8");
-  html += Field("ts", "Highest temperature", r.supply, "°C", "e.g. 90");
-  html += Field("tr", "Lowest temperature", r.ret, "°C", "e.g. 70");
-  html += Field("ln", "Liquid", r.liquid, "", "Water, Ethylene glycol 30%");
+  html += Field("ts", "Supply temperature", r.supply, "°C", "e.g. 90");
+  html += Field("tr", "Return temperature", r.ret, "°C", "e.g. 70");
+  html += Field("tf", "Fill temperature", r.fill, "°C", Format(sizing::kFillTemperatureC, 0));
+  html += Field("tmax", "Highest temperature", r.highest, "°C", "safety limiter; cooling: " + Format(sizing::kStandstillC, 0));
+  html += Field("ln", "Liquid (as named)", r.liquid, "", "Water, Propylenglykol 35 %");
+  // Where the name cannot be read the list above asks for the liquid; elsewhere it stays here.
+  if (!s || s->figures.liquid.known) {
+    html += Select("lk", "Liquid (chosen)", r.liquidKind,
+                   {{"", "as named"}, {"water", "water"}, {"eg", "ethylene glycol"}, {"pg", "propylene glycol"}});
+    html += Field("lp", "Share of glycol", r.liquidPercent, "%", "e.g. 35");
+  } else {
+    html += Hidden("lk", r.liquidKind) + Hidden("lp", r.liquidPercent);
+  }
   html += Field("psv", "Safety valve psv", r.safetyValve, "bar", "3");
-  html += Field("p0min", "Minimum pre-charge", r.minPrecharge, "bar", "0");
+  html += Field("hsv", "Safety valve above the vessel", r.valveHeight, "m", "0");
+  html += Field("p0min", "Minimum pre-charge", r.minPrecharge, "bar", Format(sizing::kMinimumPrechargeBar, 1));
+  html += Select("pump", "Vessel on the pump's", r.pumpSide, {{"suction", "suction side"}, {"pressure", "pressure side"}});
+  html += Field("ph", "Pump head", r.pumpHead, "m", "0");
+  html += Field("nq", "Number of vessels", r.quantity, "", "1");
   html += "<div class=\"actions\"><button type=\"submit\">Size again</button></div></form></section>";
 
-  if (model.sizing) {
-    const sizing::Sizing& s = *model.sizing;
-    const sizing::Figures& f = s.figures;
+  if (s) {
+    const sizing::Figures& f = s->figures;
     html += "<section><h2>Sizing</h2>";
     for (const std::string& note : f.notes) html += "<p class=\"note\">" + Escape(note) + "</p>";
-    for (const std::string& problem : f.problems) html += "<p class=\"error\">" + Escape(problem) + "</p>";
-    const sizing::Candidate* recommended = s.recommended >= 0 ? &s.candidates[size_t(s.recommended)] : nullptr;
-    html += FiguresTable(f, r.network, recommended);
-    const double vessel = recommended ? recommended->size->volumeL : (f.pressuresWork ? f.nominalL : 0);
-    const double fill = recommended ? std::ceil(recommended->fillBar * 10 - 1e-6) / 10 : f.fillBar;
-    html += "<h2>Pressures</h2>" + PressureDiagram(f, r.network.safetyValveBar, vessel, fill) + "</section>";
-    html += "<section><h2>Sizes</h2>";
+    for (const std::string& warning : f.warnings) html += "<p class=\"warning\">" + Escape(warning) + "</p>";
+    if (f.liquid.known)
+      for (const std::string& problem : f.problems) html += "<p class=\"error\">" + Escape(problem) + "</p>";
+    const sizing::Candidate* recommended = s->recommended >= 0 ? &s->candidates[size_t(s->recommended)] : nullptr;
+    if (f.liquid.known && f.fillDensity > 0) {
+      html += FiguresTable(f, r.network, recommended);
+      const double vessel = recommended ? recommended->TotalL() : (f.pressuresWork ? f.nominalL : 0);
+      const double fill = recommended ? recommended->fillBar : f.fillBar;
+      html += "<h2>Pressures</h2>" + PressureDiagram(f, r.network.safetyValveBar, vessel, fill);
+    }
+    html += "</section><section><h2>Sizes</h2>";
     if (r.SessionOk()) {
-      html += SizesTable(s, r, model.formAction);
+      html += SizesTable(*s, r, model.formAction);
     } else {
       html += "<p>Open this page from the plug-in to choose a size.</p>";
     }

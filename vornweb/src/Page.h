@@ -16,6 +16,7 @@ struct PageModel {
   std::string chosen;                      // after a choice: what was chosen
   std::vector<std::string> chosenWarnings;
   std::string failure;                     // a sentence when the choice could not be made
+  std::string reportUrl;                   // after a choice: the sizing report's address, when there is one
 };
 
 std::string RenderPage(const PageModel& model);

@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -48,8 +49,9 @@ Input Text(const std::map<std::string, FormField>& form, const char* key, const 
   return input;
 }
 
-// A plain decimal number ("70", "5.1", "-12.5", "1e3"), within [low, high] (or above low when
-// `lowOpen`). Leading and trailing blanks are allowed, as a person types them.
+// A plain decimal number ("70", "5.1", "5,1", "-12.5", "1e3"), within [low, high] (or above low
+// when `lowOpen`). Leading and trailing blanks are allowed, as a person types them; a decimal
+// comma is read as the point, as designers on the Continent write it.
 Input Number(const std::map<std::string, FormField>& form, const char* key, const char* what, double low, bool lowOpen,
              double high, const char* range, double& value) {
   Input input = Text(form, key, what);
@@ -60,7 +62,9 @@ Input Number(const std::map<std::string, FormField>& form, const char* key, cons
     input.present = false;  // an empty field counts as not given
     return input;
   }
-  const std::string digits = input.text.substr(first, last - first + 1);
+  std::string digits = input.text.substr(first, last - first + 1);
+  if (digits.find('.') == std::string::npos && std::count(digits.begin(), digits.end(), ',') == 1)
+    digits[digits.find(',')] = '.';
   double parsed = 0;
   char* end = nullptr;
   errno = 0;
@@ -102,6 +106,22 @@ bool FormDecode(const std::string& in, std::string& out) {
   return true;
 }
 
+std::string FormEncode(const std::string& text) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+
 std::map<std::string, FormField> ParseForm(const std::string& text) {
   std::map<std::string, FormField> form;
   size_t start = 0;
@@ -132,7 +152,8 @@ bool IsSessionId(const std::string& text) {
 bool PageRequest::FiguresOk() const {
   for (const Input* input : {&supply, &ret, &height, &volume})
     if (!Good(*input)) return false;
-  for (const Input* input : {&liquid, &safetyValve, &minPrecharge})
+  for (const Input* input : {&liquid, &safetyValve, &minPrecharge, &liquidKind, &liquidPercent, &fill, &highest,
+                             &valveHeight, &pumpSide, &pumpHead, &extraVolume, &quantity, &output, &emitters})
     if (!input->problem.empty()) return false;
   return true;
 }
@@ -159,6 +180,55 @@ PageRequest CheckPage(const std::map<std::string, FormField>& form) {
   r.volume = Number(form, "nv", "network volume", 0, true, 1000000, "above 0 up to 1,000,000 l", r.network.volumeL);
   r.safetyValve = Number(form, "psv", "safety valve pressure", 1.5, false, 16, "1.5 to 16 bar", r.network.safetyValveBar);
   r.minPrecharge = Number(form, "p0min", "minimum pre-charge", 0, false, 16, "0 to 16 bar", r.network.minPrechargeBar);
+  r.fill = Number(form, "tf", "fill temperature", -30, false, 60, "-30 to 60 °C", r.network.fillC);
+  r.highest = Number(form, "tmax", "highest temperature", -30, false, 200, "-30 to 200 °C", r.network.highestC);
+  r.valveHeight = Number(form, "hsv", "safety valve's height", -100, false, 100, "-100 to 100 m", r.network.valveHeightM);
+  r.pumpHead = Number(form, "ph", "pump's head", 0, false, 100, "0 to 100 m", r.network.pumpHeadM);
+  r.extraVolume = Number(form, "vx", "volume outside the drawing", 0, false, 1000000, "0 to 1,000,000 l",
+                         r.network.extraVolumeL);
+  double quantity = 1;
+  r.quantity = Number(form, "nq", "number of vessels", 1, false, sizing::kMostVessels, "1 to 4", quantity);
+  if (Good(r.quantity)) {
+    if (quantity != std::floor(quantity))
+      r.quantity.problem = "The number of vessels " + r.quantity.text + " is not a whole number.";
+    else
+      r.network.quantity = int(quantity);
+  }
+  r.output = Number(form, "kw", "installed output", 0, false, 100000, "0 to 100,000 kW", r.network.outputKw);
+  r.emitters = Text(form, "em", "heat emitters");
+  if (Good(r.emitters) && !r.emitters.text.empty()) {
+    const std::pair<const char*, sizing::Emitters> kinds[] = {
+        {"radiators", sizing::Emitters::Radiators},   {"panel", sizing::Emitters::PanelRadiators},
+        {"convectors", sizing::Emitters::Convectors}, {"underfloor", sizing::Emitters::Underfloor},
+        {"air", sizing::Emitters::AirHeaters}};
+    bool known = false;
+    for (const auto& [name, kind] : kinds)
+      if (r.emitters.text == name) {
+        r.network.emitters = kind;
+        known = true;
+      }
+    if (!known) r.emitters.problem = "The heat emitters \"" + r.emitters.text + "\" are not one of the list.";
+  }
+  r.pumpSide = Text(form, "pump", "pump side");
+  if (Good(r.pumpSide) && r.pumpSide.text == "pressure")
+    r.network.pumpSide = sizing::PumpSide::Pressure;
+  else if (Good(r.pumpSide) && r.pumpSide.text != "suction" && !r.pumpSide.text.empty())
+    r.pumpSide.problem = "The pump side \"" + r.pumpSide.text + "\" is neither suction nor pressure.";
+  // The liquid chosen in the page's list, over the name when given.
+  r.liquidKind = Text(form, "lk", "liquid");
+  double percent = 0;
+  r.liquidPercent = Number(form, "lp", "share of glycol", 0, true, 99, "above 0 up to 99 %", percent);
+  if (Good(r.liquidKind) && !r.liquidKind.text.empty()) {
+    const std::string& kind = r.liquidKind.text;
+    if (kind != "water" && kind != "eg" && kind != "pg") {
+      r.liquidKind.problem = "The liquid \"" + kind + "\" is not one of the list.";
+    } else if (kind != "water" && !Good(r.liquidPercent)) {
+      if (r.liquidPercent.problem.empty()) r.liquidPercent.problem = "Enter the share of glycol in percent by volume.";
+    } else {
+      r.network.liquidChosen = true;
+      r.network.chosenLiquid = sizing::ChosenLiquid(kind, percent);
+    }
+  }
   const std::pair<Input*, const char*> needed[] = {
       {&r.supply, "higher temperature"}, {&r.ret, "lower temperature"}, {&r.height, "network height"},
       {&r.volume, "network volume"}};

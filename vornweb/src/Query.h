@@ -15,6 +15,9 @@ namespace vornweb {
 // "%" is not followed by two hexadecimal digits; `out` is then undefined.
 bool FormDecode(const std::string& in, std::string& out);
 
+// Encodes a value for a form or a query: letters, digits and "-._~" stay, the rest "%xx".
+std::string FormEncode(const std::string& text);
+
 struct FormField {
   std::string value;
   bool decoded = true;  // false: the value's encoding was broken
@@ -34,6 +37,9 @@ struct Input {
 // The page's fields, checked. `network` holds the figures of every good input.
 struct PageRequest {
   Input sessionId, command, liquid, supply, ret, height, volume, safetyValve, minPrecharge;
+  // The page's own inputs, each with its default when absent or empty.
+  Input liquidKind, liquidPercent, fill, highest, valveHeight, pumpSide, pumpHead, extraVolume, quantity, output,
+      emitters;
   sizing::Network network;
   bool SessionOk() const { return sessionId.present && sessionId.problem.empty(); }
   // Every figure the sizing needs is present and good.

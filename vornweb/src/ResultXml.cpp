@@ -30,6 +30,9 @@ std::string ResultDocument(const std::string& error, const std::string& warning,
     AddText(d, "shape_diameter", std::to_string(device->diameterMm));
     AddText(d, "ZVProductDatabaseUrl", device->databaseUrl);
     AddText(d, "ZVProductDatabaseDictionaryUrl", device->dictionaryUrl);
+    // Absent means one, so results with a single vessel read as before everywhere.
+    if (device->quantity > 1) AddText(d, "Quantity", std::to_string(device->quantity));
+    if (!device->reportUrl.empty()) AddText(d, "SizingReportUrl", device->reportUrl);
   }
   tinyxml2::XMLPrinter printer;
   document.Print(&printer);

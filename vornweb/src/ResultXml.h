@@ -11,6 +11,8 @@ struct ChosenDevice {
   std::string familyKey;
   int sizeIndex = 0;
   long diameterMm = 0;
+  int quantity = 1;  // equal vessels in parallel; the element is written only for more than one
+  std::string reportUrl;  // the sizing report; empty: none
   std::string databaseUrl;
   std::string dictionaryUrl;
 };

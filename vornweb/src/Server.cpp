@@ -20,6 +20,7 @@
 
 #include "Page.h"
 #include "Query.h"
+#include "Report.h"
 #include "ResultStore.h"
 #include "ResultXml.h"
 #include "Sizing.h"
@@ -34,6 +35,7 @@ const char kPagePath[] = "/vh/Dialogs/FamilySelection.aspx";
 const char kResultsPath[] = "/vh/TempFiles/";
 const char kProductsPath[] = "/vh/TempFiles/products/";
 const char kStaticPath[] = "/vh/static/";
+const char kReportPath[] = "/vh/Dialogs/Report.aspx";
 
 // A thread for each connection, up to a bound; beyond it connections wait for a free thread.
 // A client that sends its request slowly holds only its own thread, so the others are served.
@@ -148,6 +150,7 @@ class Site {
     server_.set_keep_alive_max_count(100);
     server_.Get(kPagePath, [this](const httplib::Request& req, httplib::Response& res) { Page(req, res); });
     server_.Post(kPagePath, [this](const httplib::Request& req, httplib::Response& res) { Choose(req, res); });
+    server_.Get(kReportPath, [this](const httplib::Request& req, httplib::Response& res) { Report(req, res); });
     server_.Get(std::string(kResultsPath) + "(.*)", [this](const httplib::Request& req, httplib::Response& res) { Files(req, res); });
     server_.Get(std::string(kStaticPath) + "(.*)", [this](const httplib::Request& req, httplib::Response& res) { Static(req, res); });
     server_.Get("/", [](const httplib::Request&, httplib::Response& res) {
@@ -232,8 +235,8 @@ class Site {
     model.sizing = &sizing;
 
     std::string content;
-    auto choose = form.find("choose");
-    if (choose == form.end() && form.count("selected")) choose = form.find("size");
+    // A size is chosen only by its own Choose button.
+    const auto choose = form.find("choose");
     if (choose != form.end()) {
       const sizing::Candidate* chosen = nullptr;
       for (const sizing::Candidate& c : sizing.candidates)
@@ -250,12 +253,15 @@ class Site {
       device.familyKey = chosen->family->key;
       device.sizeIndex = chosen->size->index;
       device.diameterMm = std::lround(chosen->size->diameterMm);
+      device.quantity = chosen->quantity;
       // The database comes plain, its dictionary gzip-packed, as the plug-in takes either.
       const std::string products = BaseUrl() + kProductsPath + chosen->family->key;
       device.databaseUrl = products + ".qpd";
       device.dictionaryUrl = products + ".ddqz";
+      model.reportUrl = ReportPath(request, choose->second.value);
+      device.reportUrl = BaseUrl() + model.reportUrl;
       content = ResultDocument("", warning, &device);
-      model.chosen = chosen->size->designation + " (" + chosen->size->key + ")";
+      model.chosen = chosen->Designation() + " (" + chosen->size->key + ")";
     } else if (form.count("nothing") && sizing.recommended < 0) {
       const std::string error = sizing::NothingFits(sizing);
       content = ResultDocument(error, "", nullptr);
@@ -268,10 +274,41 @@ class Site {
     if (!results_.Publish(request.sessionId.text, content, error)) {
       model.chosen.clear();
       model.chosenWarnings.clear();
+      model.reportUrl.clear();
       model.failure = error;
       return Render(res, model, 500);
     }
     Render(res, model, 200);
+  }
+
+  // The sizing report of a choice, sized again from the inputs in its address.
+  void Report(const httplib::Request& req, httplib::Response& res) {
+    const auto form = QueryOf(req);
+    const PageRequest request = CheckPage(form);
+    NoStore(res);
+    auto refuse = [&res](int status, const std::string& why) {
+      res.status = status;
+      res.set_content(why + "\n", "text/plain; charset=utf-8");
+    };
+    if (!request.SessionOk()) return refuse(400, request.sessionId.problem);
+    if (!request.FiguresOk()) return refuse(400, "The figures are not all good, so there is no report.");
+    const sizing::Sizing sizing = sizing::SizeVessel(request.network, catalogue_);
+    const auto choose = form.find("choose");
+    const sizing::Candidate* chosen = nullptr;
+    if (choose != form.end())
+      for (const sizing::Candidate& c : sizing.candidates)
+        if (c.family->key + ":" + std::to_string(c.size->index) == choose->second.value && c.Fits()) chosen = &c;
+    if (!chosen) return refuse(404, "No fitting size of this network is named, so there is no report.");
+    ReportModel model;
+    model.request = &request;
+    model.sizing = &sizing;
+    model.chosen = chosen;
+    model.made = std::time(nullptr);
+    std::string pdf, error;
+    if (!RenderReport(model, pdf, error)) return refuse(500, error);
+    res.set_header("Content-Disposition", "inline; filename=\"sizing-report.pdf\"");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_content(std::move(pdf), "application/pdf");
   }
 
   void Files(const httplib::Request& req, httplib::Response& res) {

@@ -80,13 +80,18 @@ TEST_F(Http, ThePageSizesTheSamplesNetwork) {
   ASSERT_TRUE(res);
   EXPECT_EQ(200, res->status);
   EXPECT_EQ("text/html; charset=utf-8", res->get_header_value("Content-Type"));
-  for (const char* part : {"id=\"n\">2.24 %", "id=\"ve\">1.3 l", "id=\"vwr\">3.0 l", "id=\"pst\">0.51 bar",
-                           "id=\"p0\">0.8 bar", "id=\"pe\">2.50 bar", "id=\"vn\">8.8 l", "<svg",
-                           "<tr class=\"fits recommended\" data-size=\"VX-EVN:2\">",
-                           "name=\"size\" value=\"VX-EVN:2\" aria-label=\"EV-N 12\" checked>",
-                           "name=\"choose\" value=\"VX-EVN:2\" class=\"primary\">Choose", "value=\"56.7346\""}) {
+  for (const char* part : {"id=\"n\">2.24 %", "id=\"ve\">1.3 l", "id=\"vwr\">3.0 l", "id=\"pst\">0.50 bar",
+                           "id=\"p0\">0.70 bar", "id=\"pe\">2.50 bar", "id=\"vn\">8.3 l", "<svg",
+                           "id=\"pa\">1.27 bar … 1.87 bar", "<tr class=\"fits recommended\" data-size=\"VX-EVN:2\">",
+                           "id=\"not-chosen\">No size selected yet",
+                           "<strong id=\"rec-size\">EV-N 12</strong>",
+                           "name=\"choose\" value=\"VX-EVN:2\" class=\"primary\" id=\"choose-recommended\">Choose",
+                           "value=\"56.7346\"", "<td>270 mm</td><td>260 mm</td><td>R 3/4</td>"}) {
     EXPECT_NE(std::string::npos, res->body.find(part)) << part;
   }
+  // The recommendation and its button come before the network's form; no size is preselected.
+  EXPECT_LT(res->body.find("id=\"choose-recommended\""), res->body.find("<h2>The network</h2>"));
+  EXPECT_EQ(std::string::npos, res->body.find("type=\"radio\""));
   // The 8 l size is too small and offers no choice.
   EXPECT_EQ(std::string::npos, res->body.find("value=\"VX-EVN:1\""));
 }
@@ -109,7 +114,7 @@ TEST_F(Http, AChoicePublishesTheResultOfItsSessionOnly) {
   EXPECT_EQ(200, res->status);
   const std::string base = "http://127.0.0.1:" + std::to_string(server->Port()) + "/vh/TempFiles/products/";
   for (const std::string& part : {std::string("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"), std::string("<error/>"),
-                                 std::string("<warning>Set the pre-charge to 0.8 bar before filling.</warning>"),
+                                 std::string("<warning>Set the pre-charge to 0.70 bar before filling.</warning>"),
                                  std::string("<QPDClassName>hOtherComponentType</QPDClassName>"),
                                  std::string("<ProductFamilyKey>VX-EVN</ProductFamilyKey>"),
                                  std::string("<SizeIndexInFamily>2</SizeIndexInFamily>"),
@@ -118,8 +123,8 @@ TEST_F(Http, AChoicePublishesTheResultOfItsSessionOnly) {
                                  "<ZVProductDatabaseDictionaryUrl>" + base + "VX-EVN.ddqz</ZVProductDatabaseDictionaryUrl>"}) {
     EXPECT_NE(std::string::npos, res->body.find(part)) << part << "\nin: " << res->body;
   }
-  // The selected size, chosen with the button below the table, counts as well.
-  res = client->Post(kPage, "zvsid=" + kIdB + "&ln=Water&ts=70&tr=50&nh=5%2e1&nv=56%2e7346&size=VX-EVH%3a1&selected=1",
+  // Another size, with its own button; the figures with decimal commas as a person types them.
+  res = client->Post(kPage, "zvsid=" + kIdB + "&ln=Water&ts=70&tr=50&nh=5%2c1&nv=56%2c7346&choose=VX-EVH%3a1",
                      "application/x-www-form-urlencoded");
   ASSERT_TRUE(res);
   EXPECT_NE(std::string::npos, res->body.find("Chosen: EV-H 12 (VX-EVH-12)."));
@@ -154,8 +159,11 @@ TEST_F(Http, RefusedChoicesWriteNothing) {
       {"an unknown size", ChooseBody(kIdA, "VX-EVN%3a99"), 400, "does not fit this network"},
       {"bad figures", ChooseBody(kIdA, "VX-EVN%3a2", "-5"), 400, "The figures are not all good"},
       {"no size", "zvsid=" + kIdA + "&ln=Water&ts=70&tr=50&nh=5.1&nv=56.7", 400, "Choose one of the sizes that fit."},
-      {"none selected", "zvsid=" + kIdA + "&ln=Water&ts=70&tr=50&nh=5.1&nv=56.7&selected=1", 400,
-       "Choose one of the sizes that fit."},
+      {"a size without its button", "zvsid=" + kIdA + "&ln=Water&ts=70&tr=50&nh=5.1&nv=56.7&size=VX-EVN%3a2&selected=1",
+       400, "Choose one of the sizes that fit."},
+      {"a liquid not read", "zvsid=" + kIdA + "&ln=Glycol+30%25&ts=70&tr=50&nh=5.1&nv=56.7&choose=VX-EVN%3a2", 400,
+       "does not fit this network"},
+      {"a bad number of vessels", ChooseBody(kIdA, "VX-EVN%3a2") + "&nq=2.5", 400, "The figures are not all good"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,9 +187,85 @@ TEST_F(Http, ANetworkTooLargeTellsThePlugInOfTheError) {
   const auto result = client->Get(ResultPath(kIdB).c_str());
   ASSERT_TRUE(result);
   EXPECT_NE(std::string::npos,
-            result->body.find("<error>No vessel of the catalogue holds the expansion volume of this network.</error>"))
+            result->body.find("<error>No vessel of the catalogue holds the expansion volume of this network, not even 4 of "
+                              "its largest size.</error>"))
       << result->body;
   EXPECT_EQ(std::string::npos, result->body.find("<device>"));
+}
+
+// A name the page cannot read is not sized as water: the page asks for the liquid and offers no
+// choice until it is given.
+TEST_F(Http, AnUnreadLiquidIsAskedFor) {
+  const std::string query = "?zvsid=" + kIdA + "&ln=Glycol%2030%25&ts=90&tr=70&nh=8&nv=2100";
+  auto res = client->Get((kPage + query).c_str());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(200, res->status);
+  for (const char* part : {"id=\"liquid-list\"", "The liquid &quot;Glycol 30%&quot; cannot be read",
+                           "<option value=\"pg\">propylene glycol</option>"})
+    EXPECT_NE(std::string::npos, res->body.find(part)) << part;
+  for (const char* absent : {">Choose</button>", "id=\"recommendation\"", "Tell the plug-in"})
+    EXPECT_EQ(std::string::npos, res->body.find(absent)) << absent;
+  // Chosen in the list: sized, the recommendation and its button on top.
+  res = client->Get((kPage + query + "&lk=pg&lp=35").c_str());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(std::string::npos, res->body.find("id=\"liquid-list\""));
+  EXPECT_NE(std::string::npos, res->body.find("id=\"choose-recommended\""));
+  EXPECT_NE(std::string::npos, res->body.find("for propylene glycol 35 % by volume"));
+}
+
+// Where no single size holds Vn the result names the number of vessels; one vessel writes none.
+TEST_F(Http, SeveralVesselsInTheResult) {
+  auto res = client->Post(kPage, "zvsid=" + kIdA + "&ln=Water&ts=90&tr=70&nh=8&nv=8000&choose=VX-EVH%3a10",
+                          "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(200, res->status) << res->body;
+  EXPECT_NE(std::string::npos, res->body.find("Chosen: 2 × EV-H 500 (VX-EVH-500)"));
+  res = client->Get(ResultPath(kIdA).c_str());
+  ASSERT_TRUE(res);
+  EXPECT_NE(std::string::npos, res->body.find("<Quantity>2</Quantity>")) << res->body;
+  res = client->Post(kPage, ChooseBody(kIdB, "VX-EVN%3a2"), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  res = client->Get(ResultPath(kIdB).c_str());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(std::string::npos, res->body.find("Quantity"));
+}
+
+// The report of a choice: named in the result, a PDF for a fitting size, refused otherwise.
+TEST_F(Http, TheSizingReport) {
+  auto res = client->Post(kPage, ChooseBody(kIdA, "VX-EVN%3a2"), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  const size_t link = res->body.find("<a id=\"report\" href=\"/vh/Dialogs/Report.aspx?zvsid=" + kIdA);
+  EXPECT_NE(std::string::npos, link) << res->body;
+  res = client->Get(ResultPath(kIdA).c_str());
+  ASSERT_TRUE(res);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server->Port());
+  EXPECT_NE(std::string::npos, res->body.find("<SizingReportUrl>" + base + "/vh/Dialogs/Report.aspx?zvsid=" + kIdA +
+                                              "&amp;c=VORN_expves&amp;ln=Water&amp;ts=70&amp;tr=50&amp;nh=5.1&amp;"
+                                              "nv=56.7346&amp;choose=VX-EVN%3A2</SizingReportUrl>"))
+      << res->body;
+  const std::string report = "/vh/Dialogs/Report.aspx?zvsid=" + kIdA + "&ln=Water&ts=70&tr=50&nh=5.1&nv=56.7346";
+  res = client->Get((report + "&choose=VX-EVN%3A2").c_str());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(200, res->status);
+  EXPECT_EQ("application/pdf", res->get_header_value("Content-Type"));
+  EXPECT_EQ(0u, res->body.find("%PDF-"));
+  const struct {
+    const char* what;
+    std::string path;
+    int status;
+  } refused[] = {
+      {"a size too small", report + "&choose=VX-EVN%3A1", 404},
+      {"no size", report, 404},
+      {"no session", "/vh/Dialogs/Report.aspx?ln=Water&ts=70&tr=50&nh=5.1&nv=56.7346&choose=VX-EVN%3A2", 400},
+      {"bad figures", report + "&nv=-1&choose=VX-EVN%3A2", 200},  // the first nv counts
+      {"bad figures first", "/vh/Dialogs/Report.aspx?nv=-1&zvsid=" + kIdA + "&ts=70&tr=50&nh=5&choose=VX-EVN%3A2", 400},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    res = client->Get(c.path.c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(c.status, res->status);
+  }
 }
 
 TEST_F(Http, ProductFilesAndNothingElse) {

@@ -2,6 +2,8 @@
 // values told; the page escapes what came in.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 #include <string>
 
@@ -99,6 +101,20 @@ TEST(Query, BadValuesAreTold) {
       {"long liquid", "ln=" + std::string(101, 'x') + "&" + good, &vornweb::PageRequest::liquid,
        "The liquid is longer than 100 characters."},
       {"control in the liquid", "ln=Wa%0ater&" + good, &vornweb::PageRequest::liquid, "The liquid holds control characters."},
+      {"two decimal commas", "nh=5,1,2&" + good, &vornweb::PageRequest::height, "is not a number."},
+      {"fill too hot", "tf=70&" + good, &vornweb::PageRequest::fill, "outside -30 to 60 °C."},
+      {"highest too hot", "tmax=250&" + good, &vornweb::PageRequest::highest, "outside -30 to 200 °C."},
+      {"valve far below", "hsv=-101&" + good, &vornweb::PageRequest::valveHeight, "outside -100 to 100 m."},
+      {"pump head in words", "ph=big&" + good, &vornweb::PageRequest::pumpHead, "is not a number."},
+      {"a pump side of its own", "pump=left&" + good, &vornweb::PageRequest::pumpSide, "is neither suction nor pressure."},
+      {"volume outside below zero", "vx=-1&" + good, &vornweb::PageRequest::extraVolume, "outside 0 to 1,000,000 l."},
+      {"five vessels", "nq=5&" + good, &vornweb::PageRequest::quantity, "outside 1 to 4."},
+      {"half a vessel", "nq=1.5&" + good, &vornweb::PageRequest::quantity, "is not a whole number."},
+      {"a liquid not in the list", "lk=brine&" + good, &vornweb::PageRequest::liquidKind, "is not one of the list."},
+      {"a glycol without its share", "lk=eg&" + good, &vornweb::PageRequest::liquidPercent, "Enter the share of glycol"},
+      {"a negative output", "kw=-5&" + good, &vornweb::PageRequest::output, "outside 0 to 100,000 kW."},
+      {"emitters of their own", "em=stoves&" + good, &vornweb::PageRequest::emitters, "are not one of the list."},
+      {"a share of 100 %", "lk=pg&lp=100&" + good, &vornweb::PageRequest::liquidPercent, "outside above 0 up to 99 %."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,6 +127,38 @@ TEST(Query, BadValuesAreTold) {
       EXPECT_EQ("", problem);
     }
   }
+}
+
+// The page's own inputs: decimal commas as the Continent writes them, defaults when left empty.
+TEST(Query, ThePagesInputs) {
+  const vornweb::PageRequest given = Check("zvsid=" + Id() +
+                                           "&ln=Glycol&ts=12&tr=6&nh=20,5&nv=3000&tf=8,5&tmax=40&hsv=-2&pump=pressure"
+                                           "&ph=6&vx=150&nq=2&lk=eg&lp=30,5&p0min=0,8&kw=45,5&em=underfloor");
+  ASSERT_TRUE(given.FiguresOk());
+  const sizing::Network& n = given.network;
+  EXPECT_DOUBLE_EQ(20.5, n.heightM);
+  EXPECT_DOUBLE_EQ(8.5, n.fillC);
+  EXPECT_DOUBLE_EQ(40, n.highestC);
+  EXPECT_DOUBLE_EQ(-2, n.valveHeightM);
+  EXPECT_EQ(sizing::PumpSide::Pressure, n.pumpSide);
+  EXPECT_DOUBLE_EQ(6, n.pumpHeadM);
+  EXPECT_DOUBLE_EQ(150, n.extraVolumeL);
+  EXPECT_EQ(2, n.quantity);
+  EXPECT_DOUBLE_EQ(0.8, n.minPrechargeBar);
+  EXPECT_DOUBLE_EQ(45.5, n.outputKw);
+  EXPECT_EQ(sizing::Emitters::Underfloor, n.emitters);
+  ASSERT_TRUE(n.liquidChosen);
+  EXPECT_EQ(sizing::LiquidKind::EthyleneGlycol, n.chosenLiquid.kind);
+  EXPECT_DOUBLE_EQ(30.5, n.chosenLiquid.percent);
+
+  const vornweb::PageRequest defaults = Check("zvsid=" + Id() + "&ln=Water&ts=70&tr=50&nh=5&nv=100&tf=&tmax=&nq=");
+  ASSERT_TRUE(defaults.FiguresOk());
+  EXPECT_DOUBLE_EQ(sizing::kFillTemperatureC, defaults.network.fillC);
+  EXPECT_TRUE(std::isnan(defaults.network.highestC));
+  EXPECT_DOUBLE_EQ(sizing::kMinimumPrechargeBar, defaults.network.minPrechargeBar);
+  EXPECT_EQ(sizing::PumpSide::Suction, defaults.network.pumpSide);
+  EXPECT_EQ(1, defaults.network.quantity);
+  EXPECT_FALSE(defaults.network.liquidChosen);
 }
 
 TEST(Query, ThePageEscapesWhatCameIn) {

@@ -14,7 +14,9 @@ class AcDbDatabase;
 
 // What the editor announces. Saving: beginSave with the name the drawing is about to be written
 // to, then saveComplete with the name it was written to (the drawing bears that name from then
-// on, as after Save As), or abortSave when it could not be written.
+// on, as after Save As), or abortSave when it could not be written. Commands: commandEnded with
+// the command's global name once a command typed or queued at the "Command: " prompt has
+// returned.
 class ACCORE_PORT AcEditorReactor : public AcRxEventReactor {
  public:
   ACRX_DECLARE_MEMBERS(AcEditorReactor);
@@ -23,6 +25,7 @@ class ACCORE_PORT AcEditorReactor : public AcRxEventReactor {
   virtual void beginSave(AcDbDatabase* pDwg, const ACHAR* pIntendedName);
   virtual void saveComplete(AcDbDatabase* pDwg, const ACHAR* pActualName);
   virtual void abortSave(AcDbDatabase* pDwg);
+  virtual void commandEnded(const ACHAR* cmdStr);
 
  protected:
   AcEditorReactor();

@@ -91,6 +91,22 @@ __attribute__((visibility("default"))) bool PlotDrawing(const std::string& path,
                                                         std::string* error = nullptr,
                                                         int width = 1920, int height = 1080);
 
+// How a picture of the drawing is made: from which side (top, front, side, iso); with
+// compareWith, another drawing file, the entities that it lacks (by handle) or holds otherwise
+// are drawn in the mark colour, the label (UTF-8) beside them; alsoShow, a drawing file whose
+// extents the picture fits as well, so that pictures of two states of a drawing match pixel for
+// pixel; zoomToChanges, the picture fits the marked entities.
+struct PlotOptions {
+  std::string view = "top";
+  std::string compareWith;
+  std::string alsoShow;
+  std::string label;
+  bool zoomToChanges = false;
+  int width = 1920, height = 1080;
+};
+__attribute__((visibility("default"))) bool PlotDrawing(const std::string& path, const PlotOptions& options,
+                                                        std::string* error = nullptr);
+
 // Draws the current drawing at its extents onto a cairo context (a cairo_t*) over width x height
 // pixels, on white paper, as PNGOUT does; how many entities were drawn.
 __attribute__((visibility("default"))) size_t DrawCurrentDrawing(void* cairoContext, int width,

@@ -1,4 +1,5 @@
-// Entities of the drawing: lines, circles, points, light-weight polylines, texts, block
+// Entities of the drawing: lines, circles, arcs, points, light-weight polylines, texts (and
+// multiline texts, read only), block
 // references, and the entities of other types that a drawing file holds, kept as read.
 #pragma once
 
@@ -47,6 +48,40 @@ class ACDB_PORT AcDbCircle : public AcDbEntity {
   AcGePoint3d m_center;
   AcGeVector3d m_normal;
   double m_radius;
+};
+
+// An arc of a circle in the plane of its normal, counter-clockwise from the start angle to the
+// end angle (radians, measured from the plane's x axis by the arbitrary-axis rule).
+class ACDB_PORT AcDbArc : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbArc);
+  AcDbArc();
+  AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
+          double endAngle);
+  ~AcDbArc() override;
+
+  AcGePoint3d center() const;
+  Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+  double radius() const;
+  // eInvalidInput for a radius that is not positive.
+  Acad::ErrorStatus setRadius(double radius);
+  AcGeVector3d normal() const;
+  // eInvalidInput for a zero vector.
+  Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+  double startAngle() const;
+  Acad::ErrorStatus setStartAngle(double angle);
+  double endAngle() const;
+  Acad::ErrorStatus setEndAngle(double angle);
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  AcGePoint3d m_center;
+  AcGeVector3d m_normal;
+  double m_radius;
+  double m_startAngle;
+  double m_endAngle;
 };
 
 class ACDB_PORT AcDbPoint : public AcDbEntity {
@@ -129,14 +164,59 @@ class ACDB_PORT AcDbText : public AcDbEntity {
   Acad::ErrorStatus setTextString(const ACHAR* text);
   double rotation() const;
   Acad::ErrorStatus setRotation(double rotation);
+  // Where the text sits against its alignment point: left, centre or right (and the file's
+  // aligned, middle and fit, 3 to 5), on the baseline, bottom, middle or top. With both left and
+  // baseline the text starts at its position; otherwise its alignment point places it.
+  AcDb::TextHorzMode horizontalMode() const;
+  Acad::ErrorStatus setHorizontalMode(AcDb::TextHorzMode mode);
+  AcDb::TextVertMode verticalMode() const;
+  Acad::ErrorStatus setVerticalMode(AcDb::TextVertMode mode);
+  AcGePoint3d alignmentPoint() const;
+  Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& point);
 
  protected:
   void copyState(const AcDbObject& from) override;
 
  private:
   AcGePoint3d m_position;
+  AcGePoint3d m_alignment;
   double m_height;
   double m_rotation;
+  int m_horizontal;
+  int m_vertical;
+  std::basic_string<ACHAR> m_text;
+};
+
+// MTEXT, as plain text: its lines without their formatting, where the file places them. Read
+// from the file and written back as it was read.
+class ACDB_PORT AcDbMText : public AcDbEntity {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbMText);
+  AcDbMText();
+  ~AcDbMText() override;
+
+  enum AttachmentPoint {
+    kTopLeft = 1, kTopCenter, kTopRight, kMiddleLeft, kMiddleCenter, kMiddleRight, kBottomLeft,
+    kBottomCenter, kBottomRight
+  };
+  AcGePoint3d location() const;
+  double textHeight() const;
+  // The direction of its lines (the world's x axis turned by the rotation when the file gives
+  // no direction).
+  AcGeVector3d direction() const;
+  AttachmentPoint attachment() const;
+  // The text without its formatting codes, lines separated by '\n'.
+  const ACHAR* text() const;
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  friend struct ArxDb;
+  AcGePoint3d m_location;
+  double m_height;
+  AcGeVector3d m_direction;
+  int m_attachment;
   std::basic_string<ACHAR> m_text;
 };
 
@@ -157,6 +237,9 @@ class ACDB_PORT AcDbBlockReference : public AcDbEntity {
   Acad::ErrorStatus setPosition(const AcGePoint3d& position);
   double rotation() const;
   Acad::ErrorStatus setRotation(double rotation);
+  // The block's scale along its x, y and z axes; eInvalidInput for a zero or unbounded factor.
+  AcGeScale3d scaleFactors() const;
+  Acad::ErrorStatus setScaleFactors(const AcGeScale3d& scale);
 
  protected:
   void copyState(const AcDbObject& from) override;
@@ -166,6 +249,7 @@ class ACDB_PORT AcDbBlockReference : public AcDbEntity {
   std::basic_string<ACHAR> m_blockName;
   AcGePoint3d m_position;
   double m_rotation;
+  AcGeScale3d m_scale;
 };
 
 // An entity of a type that the database does not model: its groups are kept as the drawing

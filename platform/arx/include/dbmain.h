@@ -69,6 +69,10 @@ enum UnitsValue {
 // Colour indexes of an entity.
 enum { kByBlock = 0, kByLayer = 256 };
 
+// How a text lies against its alignment point.
+enum TextHorzMode { kTextLeft = 0, kTextCenter = 1, kTextRight = 2, kTextAlign = 3, kTextMid = 4, kTextFit = 5 };
+enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop = 3 };
+
 }  // namespace AcDb
 
 #define ACDB_MODEL_SPACE ACRX_T("*Model_Space")

@@ -89,6 +89,9 @@ class ACDB_PORT AcDbBlockTableRecord : public AcDbSymbolTableRecord {
   // gets the next handle and stays open for write until the caller closes it.
   Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& pOutputId, AcDbEntity* pEntity);
   Acad::ErrorStatus appendAcDbEntity(AcDbEntity* pEntity);
+  // The block's base point: what a block reference's position places.
+  AcGePoint3d origin() const;
+  Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);
 
  protected:
   void copyState(const AcDbObject& from) override;
@@ -96,6 +99,7 @@ class ACDB_PORT AcDbBlockTableRecord : public AcDbSymbolTableRecord {
  private:
   friend struct ArxDb;
   std::vector<AcDbObjectId> m_entities;
+  AcGePoint3d m_origin;
 };
 
 class ACDB_PORT AcDbBlockTableRecordIterator {
@@ -140,6 +144,23 @@ class ACDB_PORT AcDbLayerTableRecord : public AcDbSymbolTableRecord {
   ACRX_DECLARE_MEMBERS(AcDbLayerTableRecord);
   AcDbLayerTableRecord();
   ~AcDbLayerTableRecord() override;
+
+  // The layer's colour index 1-255 (7 unless set).
+  Adesk::UInt16 colorIndex() const;
+  Acad::ErrorStatus setColorIndex(Adesk::UInt16 color);
+  // Off layers and frozen layers are not drawn and cannot be picked.
+  bool isOff() const;
+  Acad::ErrorStatus setIsOff(bool off);
+  bool isFrozen() const;
+  Acad::ErrorStatus setIsFrozen(bool frozen);
+
+ protected:
+  void copyState(const AcDbObject& from) override;
+
+ private:
+  Adesk::UInt16 m_color;
+  bool m_off;
+  bool m_frozen;
 };
 
 class ACDB_PORT AcDbRegAppTable : public AcDbSymbolTable {

@@ -52,6 +52,15 @@ inline const AcGeVector3d AcGeVector3d::kYAxis(0.0, 1.0, 0.0);
 inline const AcGeVector3d AcGeVector3d::kZAxis(0.0, 0.0, 1.0);
 inline const AcGePoint3d AcGePoint3d::kOrigin(0.0, 0.0, 0.0);
 
+class AcGeScale3d {
+ public:
+  AcGeScale3d() : sx(1.0), sy(1.0), sz(1.0) {}
+  AcGeScale3d(double x, double y, double z) : sx(x), sy(y), sz(z) {}
+  bool operator==(const AcGeScale3d& s) const { return sx == s.sx && sy == s.sy && sz == s.sz; }
+  bool operator!=(const AcGeScale3d& s) const { return !(*this == s); }
+  double sx, sy, sz;
+};
+
 class AcGeVector2d {
  public:
   AcGeVector2d() : x(0.0), y(0.0) {}

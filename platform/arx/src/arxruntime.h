@@ -9,13 +9,14 @@
 #include "arxHeaders.h"
 #include "arxpersonality.h"
 
-enum class EditorEvent { kBeginSave, kSaveComplete, kAbortSave };
+enum class EditorEvent { kBeginSave, kSaveComplete, kAbortSave, kCommandEnded };
 
 // Makes the runtime's own objects, whose constructors are private to modules.
 struct ArxRuntime {
   static AcEdCommandStack* newCommandStack();
   static AcEditor* newEditor();
-  // Tells the editor's reactors, in the order they were added; name is unused for kAbortSave.
+  // Tells the editor's reactors, in the order they were added; name is unused for kAbortSave, the
+  // command's global name for kCommandEnded.
   static void notifyEditor(EditorEvent event, AcDbDatabase* db, const ACHAR* name);
   static AcRxDynamicLinker* newDynamicLinker();
   static AcApDocManager* newDocManager(const std::u16string& drawingName);

@@ -1,6 +1,7 @@
 // The "Command: " prompt: names typed there run built-in or registered commands.
 #include <exception>
 
+#include "arxruntime.h"
 #include "drawingview.h"
 
 namespace {
@@ -23,6 +24,8 @@ void Invoke(const AcEdCommand* command) {
     arxi::Output(u"Command " + name + u" failed.\n");
   }
   arxi::LeaveApplication(app);
+  // Told after the command's module is left: a reactor may queue the next command.
+  ArxRuntime::notifyEditor(EditorEvent::kCommandEnded, nullptr, name.c_str());
 }
 
 // '_' asks for the global (untranslated) name, '.' for the built-in command (built-in commands
@@ -63,6 +66,12 @@ LoopEnd RunCommandLoop() {
     arxi::SetHighlighted({});
     std::u16string typed;
     if (!arxi::ReadAnswer(&prompt, typed, true)) return LoopEnd::kEndOfInput;
+    // Escape with no command running cancels nothing, as it does at any prompt.
+    if (arxi::IsCancelAnswer(typed)) {
+      arxi::EnsureLineStart();
+      arxi::Output(u"*Cancel*\n");
+      continue;
+    }
     if (!typed.empty()) RunTyped(typed);
   }
   return LoopEnd::kQuit;

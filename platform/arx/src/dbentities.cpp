@@ -55,6 +55,7 @@ Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 color, bool) {
   if (color > 256) return Acad::eInvalidInput;
   if (Acad::ErrorStatus es = beginModify()) return es;
   m_color = color;
+  ArxDb::Data(this).trueColour = -1;
   return Acad::eOk;
 }
 
@@ -141,6 +142,74 @@ void AcDbCircle::copyState(const AcDbObject& from) {
   m_center = c.m_center;
   m_normal = c.m_normal;
   m_radius = c.m_radius;
+}
+
+// ---- AcDbArc
+
+ACRX_CONS_DEFINE_MEMBERS(AcDbArc, AcDbEntity, 1)
+
+AcDbArc::AcDbArc() : m_normal(AcGeVector3d::kZAxis), m_radius(1.0), m_startAngle(0.0), m_endAngle(0.0) {}
+AcDbArc::AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius,
+                 double startAngle, double endAngle)
+    : m_center(center), m_normal(normal), m_radius(radius), m_startAngle(startAngle),
+      m_endAngle(endAngle) {
+  if (!(m_radius > 0) || !IsFinite(m_radius)) m_radius = 1.0;
+  if (!(m_normal.length() > 0) || !IsFinite(m_normal.length())) m_normal = AcGeVector3d::kZAxis;
+  if (!IsFinite(m_startAngle)) m_startAngle = 0;
+  if (!IsFinite(m_endAngle)) m_endAngle = 0;
+}
+AcDbArc::~AcDbArc() = default;
+
+AcGePoint3d AcDbArc::center() const { return m_center; }
+double AcDbArc::radius() const { return m_radius; }
+AcGeVector3d AcDbArc::normal() const { return m_normal; }
+double AcDbArc::startAngle() const { return m_startAngle; }
+double AcDbArc::endAngle() const { return m_endAngle; }
+
+Acad::ErrorStatus AcDbArc::setCenter(const AcGePoint3d& center) {
+  if (!IsFinite(center)) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_center = center;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbArc::setRadius(double radius) {
+  if (!(radius > 0) || !IsFinite(radius)) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_radius = radius;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbArc::setNormal(const AcGeVector3d& normal) {
+  double length = normal.length();
+  if (!(length > 0) || !IsFinite(length)) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_normal = normal;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbArc::setStartAngle(double angle) {
+  if (!IsFinite(angle)) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_startAngle = angle;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbArc::setEndAngle(double angle) {
+  if (!IsFinite(angle)) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_endAngle = angle;
+  return Acad::eOk;
+}
+
+void AcDbArc::copyState(const AcDbObject& from) {
+  AcDbEntity::copyState(from);
+  const AcDbArc& a = static_cast<const AcDbArc&>(from);
+  m_center = a.m_center;
+  m_normal = a.m_normal;
+  m_radius = a.m_radius;
+  m_startAngle = a.m_startAngle;
+  m_endAngle = a.m_endAngle;
 }
 
 // ---- AcDbPoint
@@ -268,11 +337,11 @@ void AcDbPolyline::copyState(const AcDbObject& from) {
 
 ACRX_CONS_DEFINE_MEMBERS(AcDbText, AcDbEntity, 1)
 
-AcDbText::AcDbText() : m_height(0.0), m_rotation(0.0) {}
+AcDbText::AcDbText() : m_height(0.0), m_rotation(0.0), m_horizontal(0), m_vertical(0) {}
 AcDbText::AcDbText(const AcGePoint3d& position, const ACHAR* text, AcDbObjectId, double height,
                    double rotation)
     : m_position(position), m_height(height < 0 ? 0.0 : height), m_rotation(rotation),
-      m_text(arxi::Wide(text)) {}
+      m_horizontal(0), m_vertical(0), m_text(arxi::Wide(text)) {}
 AcDbText::~AcDbText() = default;
 
 AcGePoint3d AcDbText::position() const { return m_position; }
@@ -309,12 +378,67 @@ Acad::ErrorStatus AcDbText::setRotation(double rotation) {
   return Acad::eOk;
 }
 
+AcDb::TextHorzMode AcDbText::horizontalMode() const {
+  return static_cast<AcDb::TextHorzMode>(m_horizontal);
+}
+AcDb::TextVertMode AcDbText::verticalMode() const {
+  return static_cast<AcDb::TextVertMode>(m_vertical);
+}
+AcGePoint3d AcDbText::alignmentPoint() const { return m_alignment; }
+
+Acad::ErrorStatus AcDbText::setHorizontalMode(AcDb::TextHorzMode mode) {
+  if (mode < AcDb::kTextLeft || mode > AcDb::kTextFit) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_horizontal = mode;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::setVerticalMode(AcDb::TextVertMode mode) {
+  if (mode < AcDb::kTextBase || mode > AcDb::kTextTop) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_vertical = mode;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbText::setAlignmentPoint(const AcGePoint3d& point) {
+  if (!IsFinite(point)) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_alignment = point;
+  return Acad::eOk;
+}
+
 void AcDbText::copyState(const AcDbObject& from) {
   AcDbEntity::copyState(from);
   const AcDbText& t = static_cast<const AcDbText&>(from);
   m_position = t.m_position;
+  m_alignment = t.m_alignment;
+  m_horizontal = t.m_horizontal;
+  m_vertical = t.m_vertical;
   m_height = t.m_height;
   m_rotation = t.m_rotation;
+  m_text = t.m_text;
+}
+
+// ---- AcDbMText
+
+ACRX_CONS_DEFINE_MEMBERS(AcDbMText, AcDbEntity, 1)
+
+AcDbMText::AcDbMText() : m_height(0.0), m_direction(AcGeVector3d::kXAxis), m_attachment(kTopLeft) {}
+AcDbMText::~AcDbMText() = default;
+
+AcGePoint3d AcDbMText::location() const { return m_location; }
+double AcDbMText::textHeight() const { return m_height; }
+AcGeVector3d AcDbMText::direction() const { return m_direction; }
+AcDbMText::AttachmentPoint AcDbMText::attachment() const { return static_cast<AttachmentPoint>(m_attachment); }
+const ACHAR* AcDbMText::text() const { return m_text.c_str(); }
+
+void AcDbMText::copyState(const AcDbObject& from) {
+  AcDbEntity::copyState(from);
+  const AcDbMText& t = static_cast<const AcDbMText&>(from);
+  m_location = t.m_location;
+  m_height = t.m_height;
+  m_direction = t.m_direction;
+  m_attachment = t.m_attachment;
   m_text = t.m_text;
 }
 
@@ -376,12 +500,23 @@ Acad::ErrorStatus AcDbBlockReference::setRotation(double rotation) {
   return Acad::eOk;
 }
 
+AcGeScale3d AcDbBlockReference::scaleFactors() const { return m_scale; }
+
+Acad::ErrorStatus AcDbBlockReference::setScaleFactors(const AcGeScale3d& scale) {
+  for (double f : {scale.sx, scale.sy, scale.sz})
+    if (f == 0 || !IsFinite(f)) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_scale = scale;
+  return Acad::eOk;
+}
+
 void AcDbBlockReference::copyState(const AcDbObject& from) {
   AcDbEntity::copyState(from);
   const AcDbBlockReference& r = static_cast<const AcDbBlockReference&>(from);
   m_blockName = r.m_blockName;
   m_position = r.m_position;
   m_rotation = r.m_rotation;
+  m_scale = r.m_scale;
 }
 
 // ---- AcDbProxyEntity

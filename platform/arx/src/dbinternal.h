@@ -44,6 +44,9 @@ struct AcDbObject::Impl {
   int notifiers = 0;
   int txnMode = 0;  // the open that the transactions hold: 0 none, 1 read, 2 write
   std::vector<XDataItem> xdata;
+  // An entity's or layer's true colour (0xRRGGBB, group 420), -1 for none; an entity's is
+  // dropped when its colour index is set.
+  long trueColour = -1;
   // Groups of the file that the object does not model, kept in place: before the first
   // subclass marker (102 groups), in the entity part, and in the class's own part.
   DxfGroups head;
@@ -57,6 +60,14 @@ struct AcDbObject::Impl {
     AcGePoint3d own, world;
     AcGeVector3d normal;
   } planeCentre;
+  // Angles as the file held them (degrees) with the radians they were read as: written back as
+  // they stood while the object keeps those radians, so that the way through radians and back
+  // changes no figure. Slot 0 an arc's start or a text's or block reference's rotation, 1 an
+  // arc's end.
+  struct KeptAngle {
+    bool kept = false;
+    double radians = 0, degrees = 0;
+  } angles[2];
 };
 
 struct DxfHeaderVar {
@@ -123,6 +134,16 @@ struct ArxDb {
   static std::u16string& Name(AcDbSymbolTableRecord* record) { return record->m_name; }
   static std::u16string& Layer(AcDbEntity* entity) { return entity->m_layer; }
   static std::u16string& BlockName(AcDbBlockReference* ref) { return ref->m_blockName; }
+  static AcGePoint3d& Origin(AcDbBlockTableRecord* record) { return record->m_origin; }
+  // A multiline text's figures as the reader finds them.
+  static void SetMText(AcDbMText* t, const AcGePoint3d& location, double height, const AcGeVector3d& direction,
+                       int attachment, std::u16string text) {
+    t->m_location = location;
+    t->m_height = height;
+    t->m_direction = direction;
+    t->m_attachment = attachment;
+    t->m_text = std::move(text);
+  }
   static Adesk::Int16& Flags(AcDbPolyline* polyline) { return polyline->m_flags; }
   static void CopyState(AcDbObject* to, const AcDbObject& from) { to->copyState(from); }
   static AcRxClass* RecordClass(const AcDbSymbolTable* table) { return table->recordClass(); }

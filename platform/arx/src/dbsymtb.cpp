@@ -1,5 +1,7 @@
 // Symbol tables and their records: blocks (with the entities they hold), layers and registered
 // applications. Names compare in any letter case.
+#include <cmath>
+
 #include "dbinternal.h"
 
 namespace {
@@ -180,9 +182,20 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbEntity* pEntity) {
   return appendAcDbEntity(id, pEntity);
 }
 
+AcGePoint3d AcDbBlockTableRecord::origin() const { return m_origin; }
+
+Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin) {
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z))
+    return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_origin = origin;
+  return Acad::eOk;
+}
+
 void AcDbBlockTableRecord::copyState(const AcDbObject& from) {
   AcDbSymbolTableRecord::copyState(from);
   m_entities = static_cast<const AcDbBlockTableRecord&>(from).m_entities;
+  m_origin = static_cast<const AcDbBlockTableRecord&>(from).m_origin;
 }
 
 AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator(const AcDbBlockTableRecord* record)
@@ -250,8 +263,41 @@ Acad::ErrorStatus AcDbLayerTable::getAt(const ACHAR* entryName, AcDbLayerTableRe
 
 ACRX_CONS_DEFINE_MEMBERS(AcDbLayerTableRecord, AcDbSymbolTableRecord, 1)
 
-AcDbLayerTableRecord::AcDbLayerTableRecord() = default;
+AcDbLayerTableRecord::AcDbLayerTableRecord() : m_color(7), m_off(false), m_frozen(false) {}
 AcDbLayerTableRecord::~AcDbLayerTableRecord() = default;
+
+Adesk::UInt16 AcDbLayerTableRecord::colorIndex() const { return m_color; }
+
+Acad::ErrorStatus AcDbLayerTableRecord::setColorIndex(Adesk::UInt16 color) {
+  if (color < 1 || color > 255) return Acad::eInvalidInput;
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_color = color;
+  return Acad::eOk;
+}
+
+bool AcDbLayerTableRecord::isOff() const { return m_off; }
+
+Acad::ErrorStatus AcDbLayerTableRecord::setIsOff(bool off) {
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_off = off;
+  return Acad::eOk;
+}
+
+bool AcDbLayerTableRecord::isFrozen() const { return m_frozen; }
+
+Acad::ErrorStatus AcDbLayerTableRecord::setIsFrozen(bool frozen) {
+  if (Acad::ErrorStatus es = beginModify()) return es;
+  m_frozen = frozen;
+  return Acad::eOk;
+}
+
+void AcDbLayerTableRecord::copyState(const AcDbObject& from) {
+  AcDbSymbolTableRecord::copyState(from);
+  const AcDbLayerTableRecord& r = static_cast<const AcDbLayerTableRecord&>(from);
+  m_color = r.m_color;
+  m_off = r.m_off;
+  m_frozen = r.m_frozen;
+}
 
 // ---- Registered applications
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "dbinternal.h"
+#include "geometry.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void Hsv(double h, double s, double v, double rgb[3]) {
 
 // ---- Pixel figures of one colour
 
-struct Figures {
+struct PixelFigures {
   std::vector<double> segments;  // x0 y0 x1 y1 ...
   std::vector<double> dots;      // x y ...
   struct Curve {
@@ -46,10 +47,12 @@ struct Figures {
   };
   std::vector<Curve> curves;
   struct Label {
-    double x, y, size, angle;
+    arxi::TextFigure f;  // in pixels
     std::string utf8;
   };
   std::vector<Label> labels;
+  // Where a new path starts: the counts of segments and of curves before it.
+  std::vector<size_t> segmentBreaks, curveBreaks;
   bool Empty() const {
     return segments.empty() && dots.empty() && curves.empty() && labels.empty();
   }
@@ -93,7 +96,7 @@ class Painter {
     bottom_ = view.height + kMargin;
   }
 
-  void Segment(Figures& f, double x0, double y0, double x1, double y1) {
+  void Segment(PixelFigures& f, double x0, double y0, double x1, double y1) {
     double a, b, c, d;
     view_.ToPixel(x0, y0, a, b);
     view_.ToPixel(x1, y1, c, d);
@@ -102,7 +105,7 @@ class Painter {
     f.segments.insert(f.segments.end(), {a, b, c, d});
   }
 
-  void Dot(Figures& f, double x, double y) {
+  void Dot(PixelFigures& f, double x, double y) {
     double px, py;
     view_.ToPixel(x, y, px, py);
     if (px < left_ || px > right_ || py < top_ || py > bottom_) return;
@@ -110,7 +113,7 @@ class Painter {
   }
 
   // An arc of centre + u cos t + v sin t (world vectors), t from start over sweep (radians).
-  void Curve(Figures& f, double cx, double cy, double ux, double uy, double vx, double vy,
+  void Curve(PixelFigures& f, double cx, double cy, double ux, double uy, double vx, double vy,
              double start, double sweep) {
     const double s = 1 / view_.unitsPerPixel;
     double pcx, pcy;
@@ -157,16 +160,27 @@ class Painter {
     }
   }
 
-  void Label(Figures& f, double x, double y, double height, double rotation,
-             const std::u16string& text) {
-    double px, py;
-    view_.ToPixel(x, y, px, py);
-    const double size = height / view_.unitsPerPixel;
-    if (!Finite(px) || !Finite(py) || !(size >= 1) || size > 2e4 || text.empty()) return;
-    const double length = size * static_cast<double>(text.size());
-    if (px + length < left_ || px - length > right_ || py + length < top_ || py - length > bottom_)
+  // A text in view coordinates, onto the picture.
+  void Text(PixelFigures& f, const arxi::TextFigure& t) {
+    const double s = 1 / view_.unitsPerPixel;
+    PixelFigures::Label label;
+    label.f = t;
+    view_.ToPixel(t.x, t.y, label.f.x, label.f.y);
+    label.f.ax = t.ax * s, label.f.ay = -t.ay * s, label.f.bx = t.bx * s, label.f.by = -t.by * s;
+    const double reach = (std::fabs(t.left) + t.width + t.ascent + t.descent) *
+                         (std::hypot(label.f.ax, label.f.ay) + std::hypot(label.f.bx, label.f.by));
+    const double px = label.f.x, py = label.f.y;
+    if (!Finite(px) || !Finite(py) || !Finite(reach)) return;
+    if (px + reach < left_ || px - reach > right_ || py + reach < top_ || py - reach > bottom_) return;
+    const double det = label.f.ax * label.f.by - label.f.ay * label.f.bx;
+    if (std::fabs(det) < 1.0) {
+      // Too small or seen edge on: its baseline.
+      Segment(f, t.x + t.left * t.ax, t.y + t.left * t.ay, t.x + (t.left + t.width) * t.ax,
+              t.y + (t.left + t.width) * t.ay);
       return;
-    f.labels.push_back({px, py, size, -rotation, arxi::ToUtf8(text)});
+    }
+    label.utf8 = *t.utf8;
+    f.labels.push_back(std::move(label));
   }
 
  private:
@@ -217,201 +231,98 @@ class Painter {
 
 // ---- Entities
 
-AcDbEntity* LiveEntity(AcDbObjectId id) {
-  if (!id.isValid()) return nullptr;
-  AcDbStub* stub = ArxDb::Stub(id);
-  if (stub->gone || !stub->object || ArxDb::Data(stub->object).erased) return nullptr;
-  return AcDbEntity::cast(stub->object);
-}
+const Adesk::UInt64 kEntitiesPerPath = 16;
 
-const std::vector<AcDbObjectId>* ModelSpace(AcDbDatabase* db) {
-  if (!db) return nullptr;
-  AcDbStub* stub = ArxDb::Stub(db->currentSpaceId());
-  if (!stub || !arxi::IsLiveStub(stub) || stub->gone) return nullptr;
-  AcDbBlockTableRecord* space = AcDbBlockTableRecord::cast(stub->object);
-  return space ? &ArxDb::Entities(space) : nullptr;
-}
+// The figures of the entities in pixels, gathered by colour (0xRRGGBB).
+class PaintSink : public arxi::FigureSink {
+ public:
+  PaintSink(AcDbDatabase* db, Painter& painter, arxi::Paper paper, std::map<long, PixelFigures>& byColour)
+      : db_(db), painter_(painter), paper_(paper), byColour_(byColour) {}
+  // All figures into one list (a highlight), whatever their colours.
+  void Into(PixelFigures* only) { only_ = only; }
+  size_t shown = 0;
 
-double GroupReal(const DxfGroups& groups, int code, double fallback) {
-  for (const DxfGroup& g : groups)
-    if (g.code == code) {
-      char* end = nullptr;
-      const double v = std::strtod(g.value.c_str(), &end);
-      if (end != g.value.c_str() && Finite(v)) return v;
+  bool Entity(AcDbEntity* entity, const std::u16string& layer, int colour, long trueColour) override {
+    if (!last_ || *last_ != layer) {
+      auto known = layers_.find(layer);
+      if (known == layers_.end()) known = layers_.emplace(layer, arxi::LookOfLayer(db_, layer)).first;
+      look_ = known->second;
+      last_ = &known->first;
     }
-  return fallback;
-}
-
-// An ARC kept as read: centre (in its plane), radius, angles in degrees, normal.
-bool ArcOfProxy(AcDbProxyEntity* proxy, AcGePoint3d& centre, AcGeVector3d& xAxis,
-                AcGeVector3d& yAxis, double& radius, double& start, double& sweep) {
-  const DxfGroups& g = ArxDb::Data(proxy).classExtras;
-  radius = GroupReal(g, 40, -1);
-  if (!(radius > 0)) return false;
-  const AcGeVector3d normal(GroupReal(g, 210, 0), GroupReal(g, 220, 0), GroupReal(g, 230, 1));
-  AcGeVector3d z;
-  if (!arxi::OcsAxes(normal, xAxis, yAxis, z)) return false;
-  const AcGePoint3d own(GroupReal(g, 10, 0), GroupReal(g, 20, 0), GroupReal(g, 30, 0));
-  if (!arxi::OcsToWcs(own, normal, centre)) return false;
-  start = GroupReal(g, 50, 0) * kPi / 180;
-  double end = GroupReal(g, 51, 360) * kPi / 180;
-  while (end <= start) end += 2 * kPi;
-  sweep = end - start;
-  return true;
-}
-
-// Walks the figures of an entity in world coordinates; false for a type that is not drawn.
-template <typename Sink>
-bool Figure(AcDbEntity* e, Sink& sink) {
-  if (AcDbLine* line = AcDbLine::cast(e)) {
-    const AcGePoint3d s = line->startPoint(), t = line->endPoint();
-    if (s.x == t.x && s.y == t.y)
-      sink.Dot(s.x, s.y);
-    else
-      sink.Segment(s.x, s.y, t.x, t.y);
-    return true;
-  }
-  if (AcDbCircle* circle = AcDbCircle::cast(e)) {
-    const AcGePoint3d c = circle->center();
-    const double r = circle->radius();
-    AcGeVector3d x, y, z;
-    if (!arxi::OcsAxes(circle->normal(), x, y, z)) x = AcGeVector3d::kXAxis, y = AcGeVector3d::kYAxis;
-    sink.Curve(c.x, c.y, r * x.x, r * x.y, r * y.x, r * y.y, 0, 2 * kPi);
-    return true;
-  }
-  if (AcDbPoint* point = AcDbPoint::cast(e)) {
-    const AcGePoint3d p = point->position();
-    sink.Dot(p.x, p.y);
-    return true;
-  }
-  if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
-    const unsigned n = pl->numVerts();
-    if (n == 1) {
-      AcGePoint2d v;
-      pl->getPointAt(0, v);
-      sink.Dot(v.x, v.y);
+    if (!look_.shown) return false;
+    ++shown;
+    if (only_) {
+      figures_ = only_;
+      return true;
     }
-    const unsigned segments = n < 2 ? 0 : pl->isClosed() ? n : n - 1;
-    for (unsigned i = 0; i < segments; ++i) {
-      AcGePoint2d a, b;
-      double bulge = 0;
-      pl->getPointAt(i, a);
-      pl->getPointAt((i + 1) % n, b);
-      pl->getBulgeAt(i, bulge);
-      const double dx = b.x - a.x, dy = b.y - a.y;
-      if (bulge == 0 || (dx == 0 && dy == 0)) {
-        sink.Segment(a.x, a.y, b.x, b.y);
-        continue;
+    long rgb = trueColour;
+    if (rgb < 0) {
+      if (colour == AcDb::kByLayer) {
+        colour = look_.colour;
+        rgb = look_.trueColour;
       }
-      const double k = (1 - bulge * bulge) / (4 * bulge);
-      const double cx = (a.x + b.x) / 2 - dy * k, cy = (a.y + b.y) / 2 + dx * k;
-      const double r = std::hypot(a.x - cx, a.y - cy);
-      sink.Curve(cx, cy, r, 0, 0, r, std::atan2(a.y - cy, a.x - cx), 4 * std::atan(bulge));
+      if (rgb < 0) {
+        if (colour < 1 || colour > 255) colour = 7;
+        double c[3];
+        arxi::ColourOfIndex(colour, paper_, c);
+        rgb = (std::lround(c[0] * 255) << 16) | (std::lround(c[1] * 255) << 8) | std::lround(c[2] * 255);
+      }
+    }
+    figures_ = &byColour_[rgb];
+    // Cairo's stroker costs more than linearly in the figures of one path, so a colour's figures
+    // are stroked in paths of a few entities each (bench/drawing_bench measures the best size).
+    // A path starts at an entity whose handle says so, not after a count of figures: a drawing
+    // with an entity added or taken away then draws every other path as before, and its picture
+    // differs only where that entity lies.
+    if (static_cast<Adesk::UInt64>(entity->handle()) % kEntitiesPerPath == 0) {
+      const size_t segments = figures_->segments.size() / 4, curves = figures_->curves.size();
+      if (segments > 0 && (figures_->segmentBreaks.empty() || figures_->segmentBreaks.back() != segments))
+        figures_->segmentBreaks.push_back(segments);
+      if (curves > 0 && (figures_->curveBreaks.empty() || figures_->curveBreaks.back() != curves))
+        figures_->curveBreaks.push_back(curves);
     }
     return true;
   }
-  if (AcDbText* text = AcDbText::cast(e)) {
-    const AcGePoint3d p = text->position();
-    sink.Label(p.x, p.y, text->height(), text->rotation(), text->textStringConst());
-    return true;
+  void Segment(double x0, double y0, double x1, double y1) override {
+    painter_.Segment(*figures_, x0, y0, x1, y1);
   }
-  if (AcDbBlockReference* ref = AcDbBlockReference::cast(e)) {
-    // The block's own entities are kept as the file holds them; its insertion point shows.
-    const AcGePoint3d p = ref->position();
-    sink.Dot(p.x, p.y);
-    return true;
-  }
-  if (AcDbProxyEntity* proxy = AcDbProxyEntity::cast(e)) {
-    if (arxi::Wide(proxy->originalDxfName()) != u"ARC") return false;
-    AcGePoint3d c;
-    AcGeVector3d x, y;
-    double r, start, sweep;
-    if (!ArcOfProxy(proxy, c, x, y, r, start, sweep)) return false;
-    sink.Curve(c.x, c.y, r * x.x, r * x.y, r * y.x, r * y.y, start, sweep);
-    return true;
-  }
-  return false;
-}
-
-// The world box of the figures (arcs by their whole circle's box, texts by their position).
-struct BoxSink {
-  arxi::Extents& box;
-  void Segment(double x0, double y0, double x1, double y1) {
-    Add(x0, y0);
-    Add(x1, y1);
-  }
-  void Dot(double x, double y) { Add(x, y); }
-  void Curve(double cx, double cy, double ux, double uy, double vx, double vy, double, double) {
-    const double rx = std::hypot(ux, vx), ry = std::hypot(uy, vy);
-    Add(cx - rx, cy - ry);
-    Add(cx + rx, cy + ry);
-  }
-  void Label(double x, double y, double, double, const ACHAR*) { Add(x, y); }
-  void Add(double x, double y) {
-    if (Finite(x) && Finite(y)) box.Add(x, y);
-  }
-};
-
-struct PaintSink {
-  Painter& painter;
-  Figures* figures;
-  void Segment(double x0, double y0, double x1, double y1) {
-    painter.Segment(*figures, x0, y0, x1, y1);
-  }
-  void Dot(double x, double y) { painter.Dot(*figures, x, y); }
+  void Dot(double x, double y) override { painter_.Dot(*figures_, x, y); }
   void Curve(double cx, double cy, double ux, double uy, double vx, double vy, double start,
-             double sweep) {
-    painter.Curve(*figures, cx, cy, ux, uy, vx, vy, start, sweep);
+             double sweep) override {
+    painter_.Curve(*figures_, cx, cy, ux, uy, vx, vy, start, sweep);
   }
-  void Label(double x, double y, double height, double rotation, const ACHAR* text) {
-    painter.Label(*figures, x, y, height, rotation, arxi::Wide(text));
-  }
+  void Text(const arxi::TextFigure& t) override { painter_.Text(*figures_, t); }
+
+ private:
+  AcDbDatabase* db_;
+  Painter& painter_;
+  arxi::Paper paper_;
+  std::map<long, PixelFigures>& byColour_;
+  PixelFigures* only_ = nullptr;
+  PixelFigures* figures_ = nullptr;
+  std::map<std::u16string, arxi::LayerLook> layers_;
+  const std::u16string* last_ = nullptr;
+  arxi::LayerLook look_;
 };
 
-// Layer colours and visibility, looked up once per layer name.
-struct LayerLook {
-  int colour = 7;
-  bool shown = true;
-};
-
-LayerLook LookOfLayer(AcDbDatabase* db, const std::u16string& name) {
-  LayerLook look;
-  AcDbObjectId id;
-  AcDbStub* tableStub = ArxDb::Stub(db->layerTableId());
-  AcDbSymbolTable* table =
-      tableStub && arxi::IsLiveStub(tableStub) ? AcDbSymbolTable::cast(tableStub->object) : nullptr;
-  if (!table || table->getAt(name.c_str(), id) != Acad::eOk || !id.isValid()) return look;
-  AcDbObject* record = ArxDb::Stub(id)->object;
-  if (!record) return look;
-  for (const DxfGroups* groups : {&ArxDb::Data(record).classExtras, &ArxDb::Data(record).entityExtras}) {
-    for (const DxfGroup& g : *groups) {
-      const long v = std::strtol(g.value.c_str(), nullptr, 10);
-      if (g.code == 62) {
-        // A negative colour turns the layer off.
-        if (v < 0) look.shown = false;
-        const long c = std::labs(v);
-        if (c >= 1 && c <= 255) look.colour = static_cast<int>(c);
-      } else if (g.code == 70 && (v & 1)) {
-        look.shown = false;  // frozen
-      }
-    }
-  }
-  return look;
-}
-
-// Cairo's stroker costs more than linearly in the figures of one path, so paths are stroked in
-// pieces of this many figures; short pieces are the fastest (bench/drawing_bench tries 16-64).
-const size_t kStrokeBatch = 16;
-
-void StrokeFigures(cairo_t* cr, const Figures& f, double width) {
+void StrokeFigures(cairo_t* cr, const PixelFigures& f, double width) {
   cairo_set_line_width(cr, width);
   const std::vector<double>& s = f.segments;
+  auto segmentBreak = f.segmentBreaks.begin();
   for (size_t i = 0; i + 3 < s.size(); i += 4) {
+    if (segmentBreak != f.segmentBreaks.end() && *segmentBreak == i / 4) {
+      cairo_stroke(cr);
+      ++segmentBreak;
+    }
     cairo_move_to(cr, s[i], s[i + 1]);
     cairo_line_to(cr, s[i + 2], s[i + 3]);
-    if ((i / 4 + 1) % kStrokeBatch == 0) cairo_stroke(cr);
   }
-  for (const Figures::Curve& c : f.curves) {
+  auto curveBreak = f.curveBreaks.begin();
+  for (const PixelFigures::Curve& c : f.curves) {
+    if (curveBreak != f.curveBreaks.end() && *curveBreak == size_t(&c - f.curves.data())) {
+      cairo_stroke(cr);
+      ++curveBreak;
+    }
     cairo_matrix_t saved, m;
     cairo_get_matrix(cr, &saved);
     cairo_matrix_init(&m, c.ux, c.uy, c.vx, c.vy, c.cx, c.cy);
@@ -422,7 +333,6 @@ void StrokeFigures(cairo_t* cr, const Figures& f, double width) {
     else
       cairo_arc_negative(cr, 0, 0, 1, c.start, c.start + c.sweep);
     cairo_set_matrix(cr, &saved);
-    if (&c != &f.curves.back() && (&c - f.curves.data() + 1) % kStrokeBatch == 0) cairo_stroke(cr);
   }
   cairo_stroke(cr);
   for (size_t i = 0; i + 1 < f.dots.size(); i += 2) {
@@ -430,23 +340,115 @@ void StrokeFigures(cairo_t* cr, const Figures& f, double width) {
     cairo_arc(cr, f.dots[i], f.dots[i + 1], kDotRadius * width, 0, 2 * kPi);
   }
   cairo_fill(cr);
-  if (!f.labels.empty()) {
-    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    for (const Figures::Label& l : f.labels) {
-      cairo_save(cr);
-      cairo_translate(cr, l.x, l.y);
-      cairo_rotate(cr, l.angle);
-      cairo_set_font_size(cr, l.size);
-      cairo_move_to(cr, 0, 0);
-      cairo_show_text(cr, l.utf8.c_str());
-      cairo_restore(cr);
-    }
+  for (const PixelFigures::Label& l : f.labels) {
+    arxi::TextFigure t = l.f;
+    t.utf8 = &l.utf8;
+    arxi::DrawTextFigure(cr, t);
   }
+}
+
+const double kMarkColour[3] = {0.85, 0.0, 0.55};
+
+// The label of the changes: beside the box of the new entities that are no pipes (the component
+// placed), else of all changes, on a white ground with a border in the mark colour.
+void DrawMarkLabel(cairo_t* cr, AcDbDatabase* db, const arxi::ViewFrame& view, const arxi::Marks& marks,
+                   arxi::DrawCounts& counts) {
+  arxi::Extents anchor, all;
+  for (AcDbObjectId id : marks.changed) {
+    AcDbEntity* e = arxi::LiveEntity(id);
+    if (!e || e->database() != db) continue;
+    const arxi::Extents box = arxi::EntityExtents(e, view.projection);
+    all.Add(box);
+    if (marks.added.count(id) && !AcDbLine::cast(e) && !AcDbPolyline::cast(e)) anchor.Add(box);
+  }
+  if (anchor.empty) anchor = all;
+  if (anchor.empty) return;
+  double x0, y0, x1, y1;
+  view.ToPixel(anchor.minX, anchor.maxY, x0, y0);
+  view.ToPixel(anchor.maxX, anchor.minY, x1, y1);
+  const double size = std::max(14.0, std::min(view.width, view.height) / 45.0);
+  const std::string& text = marks.label;
+  double descent = 0, ascent = 0;
+  const double width = arxi::TextAdvance(text, descent, ascent) * size;
+  const double pad = size * 0.5;
+  const double boxW = width + 2 * pad, boxH = (ascent + descent) * size + 2 * pad;
+  const double gap = size;
+  // Where the label hides the least of the drawing: places around what it names, nearer ones
+  // first, scored by the ink under them where the picture can be read (a PNG being made).
+  cairo_surface_t* target = cairo_get_target(cr);
+  cairo_surface_flush(target);
+  const bool readable = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+                        cairo_image_surface_get_format(target) == CAIRO_FORMAT_RGB24;
+  const unsigned char* pixels = readable ? cairo_image_surface_get_data(target) : nullptr;
+  const int stride = readable ? cairo_image_surface_get_stride(target) : 0;
+  const int surfaceW = readable ? cairo_image_surface_get_width(target) : 0;
+  const int surfaceH = readable ? cairo_image_surface_get_height(target) : 0;
+  const unsigned int paperPixel = pixels ? *reinterpret_cast<const unsigned int*>(pixels) & 0xFFFFFF : 0;
+  auto ink = [&](double l, double t) {
+    if (!pixels) return 0L;
+    long count = 0;
+    for (int y = std::max(0, static_cast<int>(t)); y < std::min(surfaceH, static_cast<int>(t + boxH)); y += 2)
+      for (int x = std::max(0, static_cast<int>(l)); x < std::min(surfaceW, static_cast<int>(l + boxW)); x += 2)
+        if ((*reinterpret_cast<const unsigned int*>(pixels + y * stride + x * 4) & 0xFFFFFF) != paperPixel) ++count;
+    return count;
+  };
+  double left = 0, top = 0;
+  long best = -1;
+  for (double reach : {1.0, 3.0, 6.0, 10.0}) {
+    const double g = gap * reach;
+    const double lefts[3] = {x1 + g, x0 - g - boxW, (x0 + x1) / 2 - boxW / 2};
+    const double tops[3] = {y0 - g - boxH, y1 + g, (y0 + y1) / 2 - boxH / 2};
+    for (double t : tops)
+      for (double l : lefts) {
+        if ((l == lefts[2]) && (t == tops[2])) continue;  // over what it names
+        if (l < 0 || t < 0 || l + boxW > view.width || t + boxH > view.height) continue;
+        const long covered = ink(l, t);
+        if (best < 0 || covered < best) best = covered, left = l, top = t;
+      }
+    if (best == 0) break;
+  }
+  if (best < 0) {
+    left = std::max(0.0, std::min(view.width - boxW, x1 + gap));
+    top = std::max(0.0, std::min(view.height - boxH, y0 - gap - boxH));
+  }
+  left = std::floor(left);
+  top = std::floor(top);
+  cairo_save(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  // A leader from the label to what it names.
+  cairo_set_source_rgb(cr, kMarkColour[0], kMarkColour[1], kMarkColour[2]);
+  cairo_set_line_width(cr, 2);
+  const double lx = left + boxW / 2, ly = top + boxH / 2;
+  const double cx = std::max(x0, std::min(x1, lx)), cy = std::max(y0, std::min(y1, ly));
+  cairo_move_to(cr, lx, ly);
+  cairo_line_to(cr, cx, cy);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, left, top, std::ceil(boxW), std::ceil(boxH));
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, kMarkColour[0], kMarkColour[1], kMarkColour[2]);
+  cairo_stroke(cr);
+  arxi::TextFigure f{left + pad, top + pad + ascent * size, size, 0, 0, -size, 0, width / size, descent, ascent,
+                     &text};
+  arxi::DrawTextFigure(cr, f);
+  cairo_restore(cr);
+  // What the label's box covers (its leader is the mark colour over the drawing, as the marks).
+  counts.labelled = true;
+  counts.label[0] = left - 2;
+  counts.label[1] = top - 2;
+  counts.label[2] = std::ceil(left + boxW) + 2;
+  counts.label[3] = std::ceil(top + boxH) + 2;
 }
 
 }  // namespace
 
 namespace arxi {
+
+void ViewFrame::Project(const AcGePoint3d& p, double& px, double& py) const {
+  double u, v;
+  projection.Apply(p, u, v);
+  ToPixel(u, v, px, py);
+}
 
 void ViewFrame::ToPixel(double x, double y, double& px, double& py) const {
   px = (x - centreX) / unitsPerPixel + width / 2.0;
@@ -470,27 +472,15 @@ void ViewFrame::ZoomAt(double px, double py, double factor) {
   centreY = y - (height / 2.0 - py) * unitsPerPixel;
 }
 
-void Extents::Add(double x, double y) {
-  if (empty) {
-    minX = maxX = x;
-    minY = maxY = y;
-    empty = false;
-    return;
-  }
-  minX = std::min(minX, x);
-  maxX = std::max(maxX, x);
-  minY = std::min(minY, y);
-  maxY = std::max(maxY, y);
-}
-
-Extents DrawingExtents(AcDbDatabase* db) {
-  Extents box;
-  const std::vector<AcDbObjectId>* space = ModelSpace(db);
-  if (!space) return box;
-  BoxSink sink{box};
-  for (AcDbObjectId id : *space)
-    if (AcDbEntity* e = LiveEntity(id)) Figure(e, sink);
-  return box;
+ViewFrame ViewOfDrawing(AcDbDatabase* db, ViewKind kind, int width, int height,
+                        const Extents* also) {
+  const Projection projection = Projection::Of(kind);
+  Extents box = DrawingExtents(db, projection);
+  if (also) box.Add(*also);
+  ViewFrame view = ExtentsView(box, width, height);
+  view.kind = kind;
+  view.projection = projection;
+  return view;
 }
 
 ViewFrame ExtentsView(const Extents& extents, int width, int height) {
@@ -565,7 +555,7 @@ void ColourOfIndex(int index, Paper paper, double rgb[3]) {
 }
 
 DrawCounts DrawDrawing(cairo_t* cr, AcDbDatabase* db, const ViewFrame& view, Paper paper,
-                       const std::vector<AcDbObjectId>& highlighted) {
+                       const std::vector<AcDbObjectId>& highlighted, const Marks* marks) {
   DrawCounts counts;
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, view.width, view.height);
@@ -577,28 +567,17 @@ DrawCounts DrawDrawing(cairo_t* cr, AcDbDatabase* db, const ViewFrame& view, Pap
   cairo_paint(cr);
 
   Painter painter(view);
-  std::map<int, Figures> byColour;
-  std::map<std::u16string, LayerLook> layers;
-  const std::u16string* lastName = nullptr;
-  LayerLook lastLook;
-  const std::vector<AcDbObjectId>* space = ModelSpace(db);
+  std::map<long, PixelFigures> byColour;
+  PaintSink sink(db, painter, paper, byColour);
+  PixelFigures marked;
+  const std::vector<AcDbObjectId>* space = ModelSpaceEntities(db);
   if (space) {
     for (AcDbObjectId id : *space) {
       AcDbEntity* e = LiveEntity(id);
       if (!e) continue;
-      const std::u16string& layer = ArxDb::Layer(e);
-      if (!lastName || *lastName != layer) {
-        auto known = layers.find(layer);
-        if (known == layers.end()) known = layers.emplace(layer, LookOfLayer(db, layer)).first;
-        lastLook = known->second;
-        lastName = &known->first;
-      }
-      if (!lastLook.shown) continue;
-      int colour = e->colorIndex();
-      if (colour == AcDb::kByLayer) colour = lastLook.colour;
-      if (colour < 1 || colour > 255) colour = 7;
-      PaintSink sink{painter, &byColour[colour]};
-      if (Figure(e, sink)) {
+      const bool isMarked = marks && marks->changed.count(id) > 0;
+      sink.Into(isMarked ? &marked : nullptr);
+      if (Figures(e, view.projection, sink)) {
         ++counts.drawn;
       } else {
         AcDbProxyEntity* proxy = AcDbProxyEntity::cast(e);
@@ -612,18 +591,33 @@ DrawCounts DrawDrawing(cairo_t* cr, AcDbDatabase* db, const ViewFrame& view, Pap
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   for (const auto& entry : byColour) {
     if (entry.second.Empty()) continue;
-    double rgb[3];
-    ColourOfIndex(entry.first, paper, rgb);
-    cairo_set_source_rgb(cr, rgb[0], rgb[1], rgb[2]);
+    cairo_set_source_rgb(cr, ((entry.first >> 16) & 255) / 255.0, ((entry.first >> 8) & 255) / 255.0,
+                         (entry.first & 255) / 255.0);
     StrokeFigures(cr, entry.second, 1.0);
   }
 
+  // What changed: wider, in the mark colour, over everything else, with its label.
+  if (marks) {
+    sink.Into(&marked);
+    for (AcDbObjectId id : marks->former)
+      if (AcDbEntity* e = LiveEntity(id)) Figures(e, view.projection, sink);
+  }
+  if (marks && !marked.Empty()) {
+    cairo_set_source_rgb(cr, kMarkColour[0], kMarkColour[1], kMarkColour[2]);
+    // Square caps cover the ends of what was drawn there before.
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    StrokeFigures(cr, marked, 3.0);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    counts.marked = marks->changed.size();
+  }
+  if (marks && !marks->label.empty()) DrawMarkLabel(cr, db, view, *marks, counts);
+
   // Picked entities: thicker, dashed, in the pick colour, over everything else.
-  Figures picked;
-  PaintSink pickSink{painter, &picked};
+  PixelFigures picked;
+  sink.Into(&picked);
   for (AcDbObjectId id : highlighted)
     if (AcDbEntity* e = LiveEntity(id))
-      if (e->database() == db) Figure(e, pickSink);
+      if (e->database() == db) Figures(e, view.projection, sink);
   if (!picked.Empty()) {
     const double dashes[2] = {8, 4};
     cairo_set_dash(cr, dashes, 2, 0);
@@ -634,9 +628,9 @@ DrawCounts DrawDrawing(cairo_t* cr, AcDbDatabase* db, const ViewFrame& view, Pap
   return counts;
 }
 
-bool WriteDrawingPng(AcDbDatabase* db, const std::string& unixPath, int width, int height,
-                     DrawCounts& counts, std::string& error) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+bool WriteDrawingPng(AcDbDatabase* db, const std::string& unixPath, const ViewFrame& view,
+                     const Marks* marks, DrawCounts& counts, std::string& error) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, view.width, view.height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     error = std::string("no picture of that size can be made (") +
             cairo_status_to_string(cairo_surface_status(surface)) + ")";
@@ -644,12 +638,12 @@ bool WriteDrawingPng(AcDbDatabase* db, const std::string& unixPath, int width, i
     return false;
   }
   cairo_t* cr = cairo_create(surface);
-  counts = DrawDrawing(cr, db, ExtentsView(DrawingExtents(db), width, height), Paper::kWhite, {});
+  counts = DrawDrawing(cr, db, view, Paper::kWhite, {}, marks);
   cairo_destroy(cr);
   const cairo_status_t status = cairo_surface_write_to_png(surface, unixPath.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    error = std::string("the file cannot be written (") + cairo_status_to_string(status) + ")";
+    error = "the file " + unixPath + " cannot be written (" + cairo_status_to_string(status) + ")";
     return false;
   }
   return true;
@@ -665,9 +659,14 @@ std::vector<AcDbObjectId>& Highlight() {
 const std::vector<AcDbObjectId>& HighlightedEntities() { return Highlight(); }
 void SetHighlighted(std::vector<AcDbObjectId> ids) { Highlight() = std::move(ids); }
 
-double& WindowPickScale() {
-  static double scale = 0;
-  return scale;
+const ViewFrame*& WindowPickView() {
+  static const ViewFrame* view = nullptr;
+  return view;
+}
+
+ViewKind& CurrentViewKind() {
+  static ViewKind kind = ViewKind::kTop;
+  return kind;
 }
 
 }  // namespace arxi

@@ -25,7 +25,10 @@ struct DrawingWindow {
   GtkWidget* history = nullptr;
   GtkWidget* prompt = nullptr;
   GtkWidget* entry = nullptr;
+  GtkWidget* status = nullptr;  // what lies under the pointer
+  guint statusTimer = 0;
   arxi::ViewFrame view;
+  std::vector<arxi::ViewFrame> earlier;  // for ZOOM Previous
   bool viewSet = false;
   bool closed = false;
   std::deque<std::string> answers;  // typed or clicked, not yet read
@@ -55,7 +58,41 @@ void Pump() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
+// Until every shown window is laid out at the size the X server gave it (at most a second): a
+// resize goes to the server and comes back as a configure event, and the new size is laid out on
+// a later frame, so a picture taken at once can show the old size.
+void Settle() {
+  GdkDisplay* display = gdk_display_get_default();
+  const gint64 end = g_get_monotonic_time() + G_USEC_PER_SEC;
+  for (;;) {
+    if (display) gdk_display_sync(display);
+    Pump();
+    bool settled = true;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* item = all; item; item = item->next) {
+      GtkWidget* top = GTK_WIDGET(item->data);
+      GdkWindow* gdk = gtk_widget_get_window(top);
+      if (!gdk || !gtk_widget_get_mapped(top)) continue;
+      if (gdk_window_get_width(gdk) != gtk_widget_get_allocated_width(top) ||
+          gdk_window_get_height(gdk) != gtk_widget_get_allocated_height(top))
+        settled = false;
+    }
+    g_list_free(all);
+    if (settled || g_get_monotonic_time() > end) return;
+    g_usleep(2000);
+  }
+}
+
 // ---- The history
+
+// The last line of the history at the bottom of its pane, whole.
+void ScrollHistoryToEnd(DrawingWindow& w) {
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w.history));
+  gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(w.history), gtk_text_buffer_get_mark(b, "end"), 0, TRUE, 0, 1.0);
+  // Once the lines are laid out the pane's range is known: its end shows.
+  GtkAdjustment* range = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(w.history));
+  if (range) gtk_adjustment_set_value(range, gtk_adjustment_get_upper(range) - gtk_adjustment_get_page_size(range));
+}
 
 void AppendHistory(DrawingWindow& w, const std::string& utf8) {
   gchar* valid = g_utf8_make_valid(utf8.c_str(), static_cast<gssize>(utf8.size()));
@@ -66,9 +103,21 @@ void AppendHistory(DrawingWindow& w, const std::string& utf8) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w.history));
     GtkTextIter at;
     gtk_text_buffer_get_end_iter(buffer, &at);
-    // The history starts with its first line, not with an empty one.
-    std::string lines = w.partial.substr(0, end);
-    if (gtk_text_buffer_get_char_count(buffer) > 0) lines.insert(0, "\n");
+    // The history starts with its first line, not with an empty one. The web browser's lines
+    // ("Browser: ...") tell a script what the page did; the person sees the page itself, so they
+    // stay in the transcript only.
+    std::string lines;
+    size_t from = 0;
+    const std::string done = w.partial.substr(0, end);
+    while (from <= done.size()) {
+      size_t to = done.find('\n', from);
+      if (to == std::string::npos) to = done.size();
+      const std::string one = done.substr(from, to - from);
+      from = to + 1;
+      if (one.compare(0, 9, "Browser: ") == 0) continue;
+      if (!lines.empty() || gtk_text_buffer_get_char_count(buffer) > 0) lines += "\n";
+      lines += one;
+    }
     gtk_text_buffer_insert(buffer, &at, lines.c_str(), static_cast<gint>(lines.size()));
     w.partial.erase(0, end + 1);
     gtk_text_buffer_get_end_iter(buffer, &at);
@@ -76,11 +125,7 @@ void AppendHistory(DrawingWindow& w, const std::string& utf8) {
     // Once the new lines are laid out, the last one shows.
     g_idle_add(
         [](gpointer) -> gboolean {
-          if (g_window) {
-            GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(g_window->history));
-            gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(g_window->history),
-                                         gtk_text_buffer_get_mark(b, "end"), 0, FALSE, 0, 0);
-          }
+          if (g_window) ScrollHistoryToEnd(*g_window);
           return G_SOURCE_REMOVE;
         },
         nullptr);
@@ -94,15 +139,23 @@ void EnsureView(DrawingWindow& w) {
   const int width = gtk_widget_get_allocated_width(w.area);
   const int height = gtk_widget_get_allocated_height(w.area);
   if (!w.viewSet) {
-    w.view = arxi::ExtentsView(arxi::DrawingExtents(CurrentDatabase()), width, height);
+    w.view = arxi::ViewOfDrawing(CurrentDatabase(), arxi::CurrentViewKind(), width, height);
     w.viewSet = width > 1 && height > 1;
   }
   w.view.width = std::max(1, width);
   w.view.height = std::max(1, height);
-  arxi::WindowPickScale() = w.view.unitsPerPixel;
+  arxi::WindowPickView() = &w.view;
+}
+
+// Keeps the view for ZOOM Previous before it changes.
+void Remember(DrawingWindow& w) {
+  EnsureView(w);
+  if (w.earlier.size() >= 32) w.earlier.erase(w.earlier.begin());
+  w.earlier.push_back(w.view);
 }
 
 void ZoomToExtents(DrawingWindow& w) {
+  Remember(w);
   w.viewSet = false;
   EnsureView(w);
   gtk_widget_queue_draw(w.area);
@@ -123,14 +176,21 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer) {
   return TRUE;
 }
 
-// A world point as an answer, in as many decimals as one pixel is worth.
+// A world point as an answer, in as many decimals as one pixel is worth: x,y from above, else
+// x,y,z of the point under the pixel on the ground plane (or the plane facing the view).
 std::string PointAnswer(const arxi::ViewFrame& view, double px, double py) {
-  double x, y;
-  view.ToWorld(px, py, x, y);
+  double u, v;
+  view.ToWorld(px, py, u, v);
+  const AcGePoint3d p = view.projection.Unproject(u, v);
   int decimals = static_cast<int>(std::ceil(-std::log10(view.unitsPerPixel)));
   decimals = std::max(0, std::min(decimals, 12));
-  char text[128];
-  std::snprintf(text, sizeof text, "%.*f,%.*f", decimals, x, decimals, y);
+  char text[160];
+  auto clean = [](double d) { return d == 0 ? 0.0 : d; };  // no -0
+  if (view.kind == arxi::ViewKind::kTop)
+    std::snprintf(text, sizeof text, "%.*f,%.*f", decimals, clean(p.x), decimals, clean(p.y));
+  else
+    std::snprintf(text, sizeof text, "%.*f,%.*f,%.*f", decimals, clean(p.x), decimals, clean(p.y), decimals,
+                  clean(p.z));
   return text;
 }
 
@@ -145,7 +205,6 @@ bool Click(DrawingWindow& w, double px, double py) {
 void Zoom(DrawingWindow& w, double px, double py, double factor) {
   EnsureView(w);
   w.view.ZoomAt(px, py, factor);
-  arxi::WindowPickScale() = w.view.unitsPerPixel;
   gtk_widget_queue_draw(w.area);
 }
 
@@ -175,8 +234,31 @@ gboolean OnRelease(GtkWidget*, GdkEventButton* event, gpointer) {
   return TRUE;
 }
 
+// The status line names the entity under the pointer, once the pointer rests a moment: a search
+// of the whole drawing for every motion would lag behind the mouse on a large drawing.
+gboolean UpdateStatus(gpointer) {
+  DrawingWindow* w = g_window;
+  if (!w) return G_SOURCE_REMOVE;
+  w->statusTimer = 0;
+  std::string text;
+  if (w->pointerIn) {
+    EnsureView(*w);
+    AcDbDatabase* db = CurrentDatabase();
+    if (AcDbEntity* e = arxi::LiveEntity(arxi::EntityAtPixel(db, w->view, w->pointerX, w->pointerY)))
+      text = arxi::ToUtf8(arxi::DescribeEntity(e));
+  }
+  gtk_label_set_text(GTK_LABEL(w->status), text.c_str());
+  return G_SOURCE_REMOVE;
+}
+
+void ScheduleStatus(DrawingWindow& w) {
+  if (w.statusTimer) g_source_remove(w.statusTimer);
+  w.statusTimer = g_timeout_add(120, UpdateStatus, nullptr);
+}
+
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer) {
   DrawingWindow& w = *g_window;
+  ScheduleStatus(w);
   if (w.panning) {
     Pan(w, event->x - w.panX, event->y - w.panY);
     w.panX = event->x;
@@ -274,9 +356,13 @@ GtkWidget* BuildContent(DrawingWindow& w) {
   gtk_widget_set_hexpand(w.entry, TRUE);
   g_signal_connect(w.entry, "activate", G_CALLBACK(OnActivate), nullptr);
   g_signal_connect(w.entry, "key-press-event", G_CALLBACK(OnEntryKey), nullptr);
+  w.status = gtk_label_new("");
+  gtk_label_set_width_chars(GTK_LABEL(w.status), 36);
+  gtk_label_set_xalign(GTK_LABEL(w.status), 0);
   GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_box_pack_start(GTK_BOX(line), w.prompt, FALSE, FALSE, 2);
   gtk_box_pack_start(GTK_BOX(line), w.entry, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(line), w.status, FALSE, FALSE, 6);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(box), w.area, TRUE, TRUE, 0);
@@ -304,6 +390,16 @@ bool WindowAction(DrawingWindow& w, const std::string& line, bool& answered, std
   answered = false;
   if (std::sscanf(line.c_str(), " window %15s", verb) != 1) return false;
   const std::string v = verb;
+  if (v == "hover" && std::sscanf(line.c_str(), " window hover %lf %lf", &a, &b) == 2) {
+    // The pointer resting there: the status line, said on the command line too.
+    w.pointerIn = true;
+    w.pointerX = a;
+    w.pointerY = b;
+    UpdateStatus(nullptr);
+    const std::string shown = gtk_label_get_text(GTK_LABEL(w.status));
+    arxp::Print(shown.empty() ? std::string("Nothing is under the pointer.\n") : "Under the pointer: " + shown + ".\n");
+    return true;
+  }
   if (v == "click" && std::sscanf(line.c_str(), " window click %lf %lf", &a, &b) == 2) {
     if (Click(w, a, b)) {
       answered = true;
@@ -323,13 +419,19 @@ bool WindowAction(DrawingWindow& w, const std::string& line, bool& answered, std
     Pan(w, a, b);
     return true;
   }
-  if (v == "where" && std::sscanf(line.c_str(), " window where %lf,%lf", &a, &b) == 2) {
+  double c = 0;
+  const int given = std::sscanf(line.c_str(), " window where %lf,%lf,%lf", &a, &b, &c);
+  if (v == "where" && given >= 2) {
     EnsureView(w);
     double px, py;
-    w.view.ToPixel(a, b, px, py);
+    w.view.Project(AcGePoint3d(a, b, given == 3 ? c : 0), px, py);
     char text[160];
-    std::snprintf(text, sizeof text, "The point %.10g,%.10g is at pixel %.0f %.0f of the drawing.\n", a, b,
-                  std::floor(px), std::floor(py));
+    if (given == 3)
+      std::snprintf(text, sizeof text, "The point %.10g,%.10g,%.10g is at pixel %.0f %.0f of the drawing.\n", a,
+                    b, c, std::floor(px), std::floor(py));
+    else
+      std::snprintf(text, sizeof text, "The point %.10g,%.10g is at pixel %.0f %.0f of the drawing.\n", a, b,
+                    std::floor(px), std::floor(py));
     arxp::Print(text);
     return true;
   }
@@ -363,6 +465,17 @@ bool WindowAction(DrawingWindow& w, const std::string& line, bool& answered, std
     return true;
   }
   return false;
+}
+
+// "window ..." as a modal dialog's action line (a script read through the window takes these
+// lines before the dialog sees them; this is for input that reaches the dialog itself).
+int g_windowActionToken;
+void WindowDialogAction(HWND, const std::string& arguments, void*) {
+  bool answered = false;
+  std::string answer;
+  if (!g_window || !WindowAction(*g_window, "window " + arguments, answered, answer))
+    arxp::Print("\"window " + arguments + "\" is not a window action; use window click, wheel, pan, where, "
+                "hover, extents, screenshot or close.\n");
 }
 
 // A modal dialog of a module: the window that the main window was disabled for.
@@ -438,6 +551,7 @@ bool OpenDrawingWindow(std::string* error) {
   arxi::SetCommandLineMirror([](const std::string& utf8) {
     if (g_window) AppendHistory(*g_window, utf8);
   });
+  win32p::AddDialogAction("window", &WindowDialogAction, &g_windowActionToken);
   // Until the window has its size, the view cannot fit the drawing.
   for (int i = 0; i < 200 && gtk_widget_get_allocated_height(w.area) <= 1; ++i) {
     Pump();
@@ -457,11 +571,13 @@ bool OpenDrawingWindow(std::string* error) {
 
 void CloseDrawingWindow() {
   if (!g_window) return;
+  win32p::RemoveDialogAction("window", &g_windowActionToken);
   arxi::SetCommandLineMirror(nullptr);
-  arxi::WindowPickScale() = 0;
+  arxi::WindowPickView() = nullptr;
   // Gone before its widgets go, so that nothing still queued for them finds it.
   DrawingWindow* w = g_window;
   g_window = nullptr;
+  if (w->statusTimer) g_source_remove(w->statusTimer);
   gtk_widget_destroy(w->top ? w->top : w->content);
   Pump();
   delete w;
@@ -510,11 +626,67 @@ void ZoomDrawingWindow() {
   if (g_window) ZoomToExtents(*g_window);
 }
 
+void ViewDrawingWindow() {
+  if (!g_window) return;
+  g_window->earlier.clear();
+  g_window->viewSet = false;
+  EnsureView(*g_window);
+  gtk_widget_queue_draw(g_window->area);
+}
+
+bool ZoomDrawingWindowTo(const AcGePoint3d& a, const AcGePoint3d& b, std::string& error) {
+  if (!g_window) {
+    error = "No window shows the drawing.";
+    return false;
+  }
+  DrawingWindow& w = *g_window;
+  EnsureView(w);
+  arxi::Extents box;
+  double u, v;
+  w.view.projection.Apply(a, u, v);
+  box.Add(u, v);
+  w.view.projection.Apply(b, u, v);
+  box.Add(u, v);
+  if (box.maxX - box.minX <= 0 && box.maxY - box.minY <= 0) {
+    error = "The two corners show at the same point: a window needs two different corners.";
+    return false;
+  }
+  Remember(w);
+  const arxi::ViewFrame fitted = arxi::ExtentsView(box, w.view.width, w.view.height);
+  w.view.centreX = fitted.centreX;
+  w.view.centreY = fitted.centreY;
+  w.view.unitsPerPixel = fitted.unitsPerPixel;
+  gtk_widget_queue_draw(w.area);
+  return true;
+}
+
+bool ZoomDrawingWindowBack(std::string& error) {
+  if (!g_window) {
+    error = "No window shows the drawing.";
+    return false;
+  }
+  DrawingWindow& w = *g_window;
+  if (w.earlier.empty()) {
+    error = "No earlier view.";
+    return false;
+  }
+  const arxi::ViewFrame back = w.earlier.back();
+  w.earlier.pop_back();
+  w.view.centreX = back.centreX;
+  w.view.centreY = back.centreY;
+  w.view.unitsPerPixel = back.unitsPerPixel;
+  gtk_widget_queue_draw(w.area);
+  return true;
+}
+
 bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& error, bool dialogOnly) {
   if (!g_window) {
     error = "there is no window to take (SCREENSHOT needs --ui gtk; PNGOUT writes the drawing)";
     return false;
   }
+  Settle();
+  // The history's last lines, laid out by now, are what the picture shows of it.
+  ScrollHistoryToEnd(*g_window);
   Pump();
   GtkWidget* only = nullptr;
   if (dialogOnly) {
@@ -593,7 +765,7 @@ bool WriteScreenshot(const std::string& unixPath, int& windows, std::string& err
   const cairo_status_t status = cairo_surface_write_to_png(surface, unixPath.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    error = std::string("the file cannot be written (") + cairo_status_to_string(status) + ")";
+    error = "the file " + unixPath + " cannot be written (" + cairo_status_to_string(status) + ")";
     return false;
   }
   windows = static_cast<int>(shots.size());

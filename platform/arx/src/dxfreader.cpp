@@ -191,6 +191,39 @@ void MoveInto(std::vector<T>& from, std::vector<T>& to) {
   to.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
+// The text of an MTEXT without its formatting: \P ends a line, \~ is a blank, \\ \{ \} are
+// those characters, codes with an argument (\fArial|b0;, \H2.5x;, \C1;, \S1^2; ...) and
+// switches (\L, \o, ...) and the braces of groups are dropped.
+std::u16string PlainMText(const std::u16string& raw) {
+  std::u16string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const char16_t c = raw[i];
+    if (c == u'{' || c == u'}') continue;
+    if (c != u'\\' || i + 1 >= raw.size()) {
+      out += c;
+      continue;
+    }
+    const char16_t code = raw[++i];
+    if (code == u'P' || code == u'p') out += u'\n';
+    else if (code == u'~') out += u' ';
+    else if (code == u'\\' || code == u'{' || code == u'}') out += code;
+    else if (code == u'S') {
+      // A stack "1^2;": its two parts side by side.
+      const size_t end = raw.find(u';', i + 1);
+      std::u16string stacked = raw.substr(i + 1, end == std::u16string::npos ? std::u16string::npos : end - i - 1);
+      for (char16_t& s : stacked)
+        if (s == u'^' || s == u'#') s = u'/';
+      out += stacked;
+      i = end == std::u16string::npos ? raw.size() : end;
+    } else if (std::u16string(u"fFHhCcTtQqWwAa").find(code) != std::u16string::npos) {
+      const size_t end = raw.find(u';', i + 1);
+      i = end == std::u16string::npos ? raw.size() : end;
+    }
+    // Switches without an argument (\L \l \O \o \K \k ...) are dropped.
+  }
+  return out;
+}
+
 bool IsEntityCode(int code) {
   switch (code) {
     case 6: case 48: case 60: case 67: case 92: case 160: case 284: case 310: case 347:
@@ -258,7 +291,9 @@ class Reader {
     AcDbEntity* entity;
     Adesk::UInt64 owner;
     bool paper;
+    AcDbObjectId block;  // the block definition that holds it; null in the ENTITIES section
   };
+  AcDbObjectId block_;  // the block whose entities are read
   std::vector<Pending> pending_;
   // The working lists of one entity, reused for every entity of the file: they grow once to the
   // largest entity instead of being made and freed again for each of many thousands, and what an
@@ -341,6 +376,11 @@ bool Reader::Run(long long lastLine, bool sawEof, std::string& error) {
   if (seed > d_.handseed) d_.handseed = seed;
   arxi::EnsureBasicContent(db_);
   for (const Pending& p : pending_) {
+    if (!p.block.isNull()) {
+      ArxDb::Data(p.entity).owner = p.block;
+      ArxDb::Entities(AcDbBlockTableRecord::cast(ArxDb::Stub(p.block)->object)).push_back(p.entity->objectId());
+      continue;
+    }
     // The ENTITIES section holds the entities of model space and paper space.
     AcDbObjectId owner = p.paper ? d_.paperSpace : d_.modelSpace;
     auto known = d_.byHandle.find(p.owner);
@@ -470,7 +510,23 @@ bool Reader::Table(size_t begin, size_t end) {
       delete record;
       return Fail(g_[k].line, "the " + name + " entry has no name (group 2).");
     }
+    // A layer's colour (negative: off), frozen flag and true colour, kept in place as well.
+    long trueColour = -1;
+    if (AcDbLayerTableRecord* layer = AcDbLayerTableRecord::cast(record)) {
+      for (const DxfGroup& g : extras) {
+        const long long v = Integer(g);
+        if (g.code == 62) {
+          if (std::llabs(v) >= 1 && std::llabs(v) <= 255) layer->setColorIndex(static_cast<Adesk::UInt16>(std::llabs(v)));
+          layer->setIsOff(v < 0);
+        } else if (g.code == 70) {
+          layer->setIsFrozen((v & 1) != 0);
+        } else if (g.code == 420) {
+          trueColour = static_cast<long>(v & 0xFFFFFF);
+        }
+      }
+    }
     if (!AddObject(record, rp, g_[k].line)) return false;
+    ArxDb::Data(record).trueColour = trueColour;
     ArxDb::Data(record).classExtras = extras;
     ArxDb::Data(record).owner = *slot;
     ArxDb::Records(table).push_back(record->objectId());
@@ -491,15 +547,39 @@ bool Reader::Blocks(size_t begin, size_t end) {
     size_t after = t + 1;
     while (after < end && g_[after].code != 0) ++after;
     DxfBlockChunk chunk;
-    for (size_t j = k + 1; j < t && g_[j].code != 0; ++j)
-      if (g_[j].code == 2) {
-        chunk.name = Decode(g_[j]);
-        break;
-      }
-    chunk.body = Copy(k, t);
+    size_t first = k + 1;  // the block's first entity
+    while (first < t && g_[first].code != 0) ++first;
+    AcGePoint3d base;
+    for (size_t j = k + 1; j < first; ++j) {
+      if (g_[j].code == 2 && chunk.name.empty()) chunk.name = Decode(g_[j]);
+      if (g_[j].code == 10) base.x = Real(g_[j]);
+      if (g_[j].code == 20) base.y = Real(g_[j]);
+      if (g_[j].code == 30) base.z = Real(g_[j]);
+    }
+    // The entities of a block the block table holds become its entities (what a block
+    // reference draws), written back through it; model and paper space, and blocks the table
+    // lacks, keep theirs as read.
+    AcDbObjectId record;
+    AcDbSymbolTable* table = d_.blockTable.isNull() ? nullptr : AcDbSymbolTable::cast(ArxDb::Stub(d_.blockTable)->object);
+    if (table && !chunk.name.empty() && table->getAt(chunk.name.c_str(), record) == Acad::eOk &&
+        !arxi::EqualNoCase(chunk.name, u"*Model_Space") && !arxi::EqualNoCase(chunk.name, u"*Paper_Space") &&
+        AcDbBlockTableRecord::cast(ArxDb::Stub(record)->object) &&
+        ArxDb::Entities(AcDbBlockTableRecord::cast(ArxDb::Stub(record)->object)).empty()) {
+      AcDbBlockTableRecord* owner = AcDbBlockTableRecord::cast(ArxDb::Stub(record)->object);
+      ArxDb::Origin(owner) = base;
+      chunk.body = Copy(k, first);
+      Scan(k, first);
+      block_ = record;
+      const bool read = Entities(first, t);
+      block_ = AcDbObjectId();
+      if (!read) return false;
+    } else {
+      chunk.body = Copy(k, t);
+      Scan(k, t);
+    }
     chunk.end = Copy(t, after);
     d_.blocks.push_back(chunk);
-    Scan(k, after);
+    Scan(t, after);
     k = after;
   }
   return true;
@@ -621,16 +701,20 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   entity = nullptr;
   const char* marker = type == "LINE"         ? "AcDbLine"
                        : type == "CIRCLE"     ? "AcDbCircle"
+                       : type == "ARC"        ? "AcDbCircle"
                        : type == "POINT"      ? "AcDbPoint"
                        : type == "TEXT"       ? "AcDbText"
+                       : type == "MTEXT"      ? "AcDbMText"
                        : type == "LWPOLYLINE" ? "AcDbPolyline"
                        : type == "INSERT"     ? "AcDbBlockReference"
                                               : nullptr;
   if (!marker) return false;
   AcGePoint3d p10, p11;
   AcGeVector3d normal(0, 0, 1);
-  double r40 = 0, r50 = 0, r38 = 0;
-  long long flags = 0;
+  double r40 = 0, r50 = 0, r38 = 0, r51 = 0, s41 = 1, s42 = 1, s43 = 1;
+  long long flags = 0, h72 = 0, v73 = 0, true420 = -1;
+  bool mtextDirection = false;
+  std::u16string mtextLast;
   std::u16string text, layer = u"0";
   long long color = AcDb::kByLayer;
   std::vector<Vertex>& vertices = vertices_;
@@ -657,9 +741,10 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
   // A text, block reference or polyline in a plane of its own has its points in that plane's
   // axes, which the database does not model for these types: it is kept as read rather than
   // placed where its figures would be in the world's axes.
-  if ((type == "TEXT" || type == "INSERT" || type == "LWPOLYLINE") && !arxi::IsWorldPlane(normal))
+  if ((type == "TEXT" || type == "MTEXT" || type == "INSERT" || type == "LWPOLYLINE") && !arxi::IsWorldPlane(normal))
     return false;
   enum { kHead, kEntity, kClass } part = kHead;
+  bool sawArcMarker = false;
   for (const DxfGroup& g : parts.body) {
     if (inBraces(g)) {
       (!markers ? classExtras : part == kHead ? head : part == kEntity ? entityExtras : classExtras).push_back(g);
@@ -675,9 +760,41 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
         part = kClass;
         continue;
       }
+      // An arc's own part follows its circle's: its first marker is the writer's to write.
+      if (type == "ARC" && !sawArcMarker && v == "AcDbArc" && (part == kClass || !markers)) {
+        sawArcMarker = true;
+        continue;
+      }
+    }
+    // Read, and kept in place as the file holds them: the writer gives them their new values
+    // only when they change.
+    if (type == "TEXT") {
+      if (g.code == 72) h72 = Integer(g);
+      else if (g.code == 73) v73 = Integer(g);
+      else if (g.code == 11) p11.x = Real(g);
+      else if (g.code == 21) p11.y = Real(g);
+      else if (g.code == 31) p11.z = Real(g);
+    }
+    if (g.code == 420) true420 = Integer(g) & 0xFFFFFF;
+    // A multiline text keeps all its groups as read; its figures are read beside them.
+    bool mtextKept = false;
+    if (type == "MTEXT") {
+      mtextKept = g.code != 8 && g.code != 62;
+      if (g.code == 10) p10.x = Real(g);
+      else if (g.code == 20) p10.y = Real(g);
+      else if (g.code == 30) p10.z = Real(g);
+      else if (g.code == 11) p11.x = Real(g), mtextDirection = true;
+      else if (g.code == 21) p11.y = Real(g), mtextDirection = true;
+      else if (g.code == 31) p11.z = Real(g), mtextDirection = true;
+      else if (g.code == 40) r40 = Real(g);
+      else if (g.code == 50) r50 = Real(g);
+      else if (g.code == 71) h72 = Integer(g);
+      else if (g.code == 3) text += Decode(g);
+      else if (g.code == 1) mtextLast = Decode(g);
     }
     bool taken = true;
-    if (g.code == 8) layer = Decode(g);
+    if (mtextKept) taken = false;
+    else if (g.code == 8) layer = Decode(g);
     else if (g.code == 62) color = Integer(g);
     else if (type == "LWPOLYLINE") {
       if (g.code == 90) {}
@@ -697,7 +814,13 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
     else if (type == "LINE" && g.code == 21) p11.y = Real(g);
     else if (type == "LINE" && g.code == 31) p11.z = Real(g);
     else if ((type == "CIRCLE" || type == "TEXT") && g.code == 40) r40 = Real(g);
-    else if (type == "CIRCLE" && (g.code == 210 || g.code == 220 || g.code == 230)) {}
+    else if (type == "ARC" && g.code == 40) r40 = Real(g);
+    else if ((type == "CIRCLE" || type == "ARC") && (g.code == 210 || g.code == 220 || g.code == 230)) {}
+    else if (type == "ARC" && g.code == 50) r50 = Real(g);
+    else if (type == "ARC" && g.code == 51) r51 = Real(g);
+    else if (type == "INSERT" && g.code == 41) s41 = Real(g);
+    else if (type == "INSERT" && g.code == 42) s42 = Real(g);
+    else if (type == "INSERT" && g.code == 43) s43 = Real(g);
     else if ((type == "TEXT" || type == "INSERT") && g.code == 50) r50 = Real(g);
     else if (type == "TEXT" && g.code == 1) text = Decode(g);
     else if (type == "INSERT" && g.code == 2) text = Decode(g);
@@ -722,14 +845,48 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
       es = Acad::eInvalidInput;
     else if (!arxi::IsWorldPlane(normal))
       ArxDb::Data(circle).planeCentre = {true, p10, centre, normal};
+  } else if (type == "ARC") {
+    AcGePoint3d centre = p10;
+    if (!arxi::IsWorldPlane(normal) && !arxi::OcsToWcs(p10, normal, centre)) return false;
+    const double kDegree = 3.14159265358979323846 / 180;
+    AcDbArc* arc = new AcDbArc;
+    entity = arc;
+    if (arc->setCenter(centre) || arc->setRadius(r40) || arc->setNormal(normal) ||
+        arc->setStartAngle(r50 * kDegree) || arc->setEndAngle(r51 * kDegree))
+      es = Acad::eInvalidInput;
+    else if (!arxi::IsWorldPlane(normal))
+      ArxDb::Data(arc).planeCentre = {true, p10, centre, normal};
+    if (es == Acad::eOk) {
+      ArxDb::Data(arc).angles[0] = {true, arc->startAngle(), r50};
+      ArxDb::Data(arc).angles[1] = {true, arc->endAngle(), r51};
+    }
+  } else if (type == "MTEXT") {
+    AcGeVector3d direction(std::cos(r50), std::sin(r50), 0);  // group 50 of MTEXT is in radians
+    if (mtextDirection && (p11 - AcGePoint3d::kOrigin).length() > 0 && std::isfinite((p11 - AcGePoint3d::kOrigin).length()))
+      direction = (p11 - AcGePoint3d::kOrigin);
+    const double length = direction.length();
+    if (!(r40 >= 0) || !(length > 0) || !std::isfinite(length)) return false;
+    AcDbMText* t = new AcDbMText;
+    entity = t;
+    ArxDb::SetMText(t, p10, r40, direction * (1 / length), h72 >= 1 && h72 <= 9 ? static_cast<int>(h72) : 1,
+                    PlainMText(text + mtextLast));
   } else if (type == "POINT") {
     entity = new AcDbPoint(p10);
   } else if (type == "TEXT") {
     AcDbText* t = new AcDbText;
     entity = t;
-    if (t->setPosition(p10) || t->setHeight(r40) || t->setRotation(r50) ||
+    if (t->setPosition(p10) || t->setHeight(r40) || t->setRotation(r50 * 3.14159265358979323846 / 180) ||
         t->setTextString(text.c_str()))
       es = Acad::eInvalidInput;
+    else
+      ArxDb::Data(t).angles[0] = {true, t->rotation(), r50};
+    // Modes the database does not know leave the text at its position.
+    if (h72 >= AcDb::kTextLeft && h72 <= AcDb::kTextFit && v73 >= AcDb::kTextBase && v73 <= AcDb::kTextTop &&
+        (h72 != 0 || v73 != 0)) {
+      t->setHorizontalMode(static_cast<AcDb::TextHorzMode>(h72));
+      t->setVerticalMode(static_cast<AcDb::TextVertMode>(v73));
+      t->setAlignmentPoint(p11);
+    }
   } else if (type == "LWPOLYLINE") {
     AcDbPolyline* pl = new AcDbPolyline;
     entity = pl;
@@ -742,7 +899,11 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
     AcDbBlockReference* ref = new AcDbBlockReference;
     entity = ref;
     ArxDb::BlockName(ref) = std::move(text);
-    if (ref->setPosition(p10) || ref->setRotation(r50)) es = Acad::eInvalidInput;
+    if (ref->setPosition(p10) || ref->setRotation(r50 * 3.14159265358979323846 / 180) ||
+        ref->setScaleFactors(AcGeScale3d(s41, s42, s43)))
+      es = Acad::eInvalidInput;
+    else
+      ArxDb::Data(ref).angles[0] = {true, ref->rotation(), r50};
   }
   if (es != Acad::eOk || entity->setColorIndex(static_cast<Adesk::UInt16>(color)) != Acad::eOk) {
     delete entity;
@@ -750,6 +911,7 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
     return false;
   }
   ArxDb::ObjectData& data = ArxDb::Data(entity);
+  data.trueColour = true420;
   MoveInto(entityExtras, data.entityExtras);
   MoveInto(classExtras, data.classExtras);
   // The layer as the file names it, whether or not the table has it.
@@ -781,7 +943,7 @@ bool Reader::Entity(size_t begin, size_t end) {
   bool paper = false;
   for (const DxfGroup& g : parts.body)
     if (g.code == 67 && Integer(g) == 1) paper = true;
-  pending_.push_back({entity, parts.hasOwner ? parts.owner : 0, paper});
+  pending_.push_back({entity, parts.hasOwner ? parts.owner : 0, paper, block_});
   return true;
 }
 

@@ -1,6 +1,9 @@
 // Writing a database as an ASCII DXF file: the objects that the database models from their
 // data, everything else as it was read.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "dbinternal.h"
@@ -83,6 +86,110 @@ class Writer {
     Begin(s.name.c_str());
     Raw(s.groups);
     Group(0, "ENDSEC");
+  }
+
+  // Groups kept as read in which some codes mirror what the object models: each written as read
+  // while its value is still the modelled one, else with the modelled value. `flags` are bits of
+  // a whole number (the bits given replace the file's); a true colour of -1 drops group 420, one
+  // the groups lack is added when `addColour`.
+  void Mirrored(const DxfGroups& groups, std::initializer_list<std::pair<int, long>> whole,
+                std::initializer_list<std::pair<int, long>> flags, long trueColour, bool addColour) {
+    bool sawColour = false;
+    for (const DxfGroup& g : groups) {
+      long long value = 0;
+      bool number = g.code != 102 && arxi::DxfTrim(g.value).size() > 0;
+      if (number) {
+        char* end = nullptr;
+        value = std::strtoll(g.value.c_str(), &end, 10);
+        number = end && *end == 0;
+      }
+      bool written = false;
+      for (const auto& w : whole)
+        if (g.code == w.first) {
+          if (!number || value != w.second) Int(g.code, w.second), written = true;
+        }
+      for (const auto& f : flags)
+        if (g.code == f.first) {
+          const long long merged = (value & ~1LL) | f.second;
+          if (!number || merged != value) Int(g.code, merged), written = true;
+        }
+      if (g.code == 420) {
+        sawColour = true;
+        if (trueColour < 0) continue;
+        if (!number || (value & 0xFFFFFF) != trueColour) Int(420, trueColour), written = true;
+      }
+      if (!written) Group(g.code, g.value);
+    }
+    if (!sawColour && addColour && trueColour >= 0) Int(420, trueColour);
+  }
+
+  // A circle's or arc's centre, radius and normal. The file holds the centre in the entity's own
+  // plane: as read while the entity keeps the centre and normal it was read with, else from the
+  // world centre.
+  void Round(const ArxDb::ObjectData& d, const AcGePoint3d& c, const AcGeVector3d& n, double radius) {
+    const ArxDb::ObjectData::PlanePoint& kept = d.planeCentre;
+    AcGePoint3d own = c;
+    if (kept.kept && kept.world == c && kept.normal == n)
+      own = kept.own;
+    else if (AcGePoint3d converted; !arxi::IsWorldPlane(n) && arxi::WcsToOcs(c, n, converted))
+      own = converted;
+    Point(10, own);
+    Real(40, radius);
+    if (n != AcGeVector3d::kZAxis) Point(210, n.x, n.y, n.z);
+  }
+
+  // An angle of the object (radians, slot of ObjectData::angles) in the file's degrees: as the
+  // file held it while the object keeps the radians it was read as, else converted to 15 figures
+  // (a whole or short figure stays one).
+  static double Degrees(const ArxDb::ObjectData& d, int slot, double radians) {
+    const ArxDb::ObjectData::KeptAngle& kept = d.angles[slot];
+    if (kept.kept && kept.radians == radians) return kept.degrees;
+    const double degrees = radians * (180 / 3.14159265358979323846);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", degrees);
+    const double shown = std::strtod(text, nullptr);
+    return std::isfinite(shown) ? shown : degrees;
+  }
+
+  // A text's class groups with its alignment (72, 73, 11/21/31) as the text has it now: the
+  // file's groups in place while they hold it, the second AcDbText part for 73 when missing.
+  void TextModes(AcDbText* text, const DxfGroups& extras) {
+    const long h = text->horizontalMode(), v = text->verticalMode();
+    const AcGePoint3d a = text->alignmentPoint();
+    const bool aligned = h != 0 || v != 0;
+    bool saw72 = false, saw73 = false, saw11 = false, sawMarker = false;
+    for (const DxfGroup& g : extras) {
+      double value = 0;
+      char* end = nullptr;
+      value = std::strtod(g.value.c_str(), &end);
+      const bool number = end && end != g.value.c_str();
+      auto keep = [&](double now) { return number && value == now; };
+      if (g.code == 100 && arxi::DxfTrim(g.value) == "AcDbText") {
+        // 72 and the alignment point belong before the second part.
+        if (!saw72 && h != 0) Int(72, h), saw72 = true;
+        if (!saw11 && aligned) Point(11, a), saw11 = true;
+        sawMarker = true;
+        Group(g.code, g.value);
+      } else if (g.code == 72) {
+        saw72 = true;
+        keep(h) ? Group(g.code, g.value) : Int(72, h);
+      } else if (g.code == 73) {
+        saw73 = true;
+        keep(v) ? Group(g.code, g.value) : Int(73, v);
+      } else if (g.code == 11 || g.code == 21 || g.code == 31) {
+        saw11 = true;
+        const double now = g.code == 11 ? a.x : g.code == 21 ? a.y : a.z;
+        keep(now) ? Group(g.code, g.value) : Real(g.code, now);
+      } else {
+        Group(g.code, g.value);
+      }
+    }
+    if (!saw72 && h != 0) Int(72, h);
+    if (!saw11 && aligned) Point(11, a);
+    if (!saw73 && v != 0) {
+      if (!sawMarker) Group(100, "AcDbText");
+      Int(73, v);
+    }
   }
 
   void XData(const std::vector<XDataItem>& items) {
@@ -191,11 +298,17 @@ class Writer {
         Group(100, "AcDbSymbolTableRecord");
         Group(100, marker);
         Text(2, ArxDb::Name(record));
-        if (r.fromFile) {
+        AcDbLayerTableRecord* layer = AcDbLayerTableRecord::cast(record);
+        if (r.fromFile && layer) {
+          // The file's groups in place; colour, state and true colour as the layer has them now.
+          const long colour = layer->isOff() ? -static_cast<long>(layer->colorIndex()) : layer->colorIndex();
+          Mirrored(r.classExtras, {{62, colour}}, {{70, layer->isFrozen() ? 1 : 0}}, r.trueColour, true);
+        } else if (r.fromFile) {
           Raw(r.classExtras);
         } else if (slot.name == "LAYER") {
-          Int(70, 0);
-          Int(62, 7);
+          Int(70, layer && layer->isFrozen() ? 1 : 0);
+          Int(62, layer ? (layer->isOff() ? -layer->colorIndex() : layer->colorIndex()) : 7);
+          if (r.trueColour >= 0) Int(420, r.trueColour);
           Group(6, "Continuous");
         } else if (slot.name == "APPID") {
           Int(70, 0);
@@ -210,12 +323,16 @@ class Writer {
   void Blocks() {
     Begin("BLOCKS");
     AcDbBlockTable* blocks = ObjectOf<AcDbBlockTable>(d_.blockTable);
+    // A block's entities go with the first of its definitions (a file may hold two of one name).
+    std::vector<AcDbObjectId> written;
     for (const DxfBlockChunk& chunk : d_.blocks) {
       Raw(chunk.body);
       AcDbObjectId id;
       if (blocks && blocks->getAt(chunk.name.c_str(), id) == Acad::eOk && id != d_.modelSpace &&
-          id != d_.paperSpace)
+          id != d_.paperSpace && std::find(written.begin(), written.end(), id) == written.end()) {
+        written.push_back(id);
         EntitiesOf(id);
+      }
       Raw(chunk.end);
     }
     Group(0, "ENDSEC");
@@ -242,8 +359,10 @@ class Writer {
     const char* marker = nullptr;
     if (AcDbLine::cast(e)) type = "LINE", marker = "AcDbLine";
     else if (AcDbCircle::cast(e)) type = "CIRCLE", marker = "AcDbCircle";
+    else if (AcDbArc::cast(e)) type = "ARC", marker = "AcDbCircle";
     else if (AcDbPoint::cast(e)) type = "POINT", marker = "AcDbPoint";
     else if (AcDbText::cast(e)) type = "TEXT", marker = "AcDbText";
+    else if (AcDbMText::cast(e)) type = "MTEXT", marker = "AcDbMText";
     else if (AcDbPolyline::cast(e)) type = "LWPOLYLINE", marker = "AcDbPolyline";
     else if (AcDbBlockReference::cast(e)) type = "INSERT", marker = "AcDbBlockReference";
     else return;  // an entity class of a module: not a type of the file
@@ -251,32 +370,25 @@ class Writer {
     Group(100, "AcDbEntity");
     Text(8, ArxDb::Layer(e));
     if (e->colorIndex() != AcDb::kByLayer) Int(62, e->colorIndex());
-    Raw(d.entityExtras);
+    Mirrored(d.entityExtras, {}, {}, d.trueColour, true);
     Group(100, marker);
     if (AcDbLine* line = AcDbLine::cast(e)) {
       Point(10, line->startPoint());
       Point(11, line->endPoint());
     } else if (AcDbCircle* circle = AcDbCircle::cast(e)) {
-      // The file holds the centre in the circle's own plane: as read while the circle keeps the
-      // centre and normal it was read with, else from the world centre.
-      const AcGeVector3d n = circle->normal();
-      const AcGePoint3d c = circle->center();
-      const ArxDb::ObjectData::PlanePoint& kept = d.planeCentre;
-      AcGePoint3d own = c;
-      if (kept.kept && kept.world == c && kept.normal == n)
-        own = kept.own;
-      else if (AcGePoint3d converted; !arxi::IsWorldPlane(n) && arxi::WcsToOcs(c, n, converted))
-        own = converted;
-      Point(10, own);
-      Real(40, circle->radius());
-      if (n != AcGeVector3d::kZAxis) Point(210, n.x, n.y, n.z);
+      Round(d, circle->center(), circle->normal(), circle->radius());
+    } else if (AcDbArc* arc = AcDbArc::cast(e)) {
+      Round(d, arc->center(), arc->normal(), arc->radius());
+      Group(100, "AcDbArc");
+      Real(50, Degrees(d, 0, arc->startAngle()));
+      Real(51, Degrees(d, 1, arc->endAngle()));
     } else if (AcDbPoint* point = AcDbPoint::cast(e)) {
       Point(10, point->position());
     } else if (AcDbText* text = AcDbText::cast(e)) {
       Point(10, text->position());
       Real(40, text->height());
       Text(1, text->textStringConst());
-      if (text->rotation() != 0) Real(50, text->rotation());
+      if (text->rotation() != 0) Real(50, Degrees(d, 0, text->rotation()));
     } else if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
       Int(90, pl->numVerts());
       Int(70, ArxDb::Flags(pl));
@@ -284,9 +396,17 @@ class Writer {
     } else if (AcDbBlockReference* ref = AcDbBlockReference::cast(e)) {
       Text(2, ref->blockName());
       Point(10, ref->position());
-      if (ref->rotation() != 0) Real(50, ref->rotation());
+      const AcGeScale3d scale = ref->scaleFactors();
+      if (scale.sx != 1) Real(41, scale.sx);
+      if (scale.sy != 1) Real(42, scale.sy);
+      if (scale.sz != 1) Real(43, scale.sz);
+      if (ref->rotation() != 0) Real(50, Degrees(d, 0, ref->rotation()));
     }
-    Raw(d.classExtras);
+    if (AcDbText* text = AcDbText::cast(e)) {
+      TextModes(text, d.classExtras);
+    } else {
+      Raw(d.classExtras);
+    }
     if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
       for (unsigned int i = 0; i < pl->numVerts(); ++i) {
         AcGePoint2d p;

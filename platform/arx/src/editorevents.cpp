@@ -18,6 +18,7 @@ AcEditorReactor::~AcEditorReactor() = default;
 void AcEditorReactor::beginSave(AcDbDatabase*, const ACHAR*) {}
 void AcEditorReactor::saveComplete(AcDbDatabase*, const ACHAR*) {}
 void AcEditorReactor::abortSave(AcDbDatabase*) {}
+void AcEditorReactor::commandEnded(const ACHAR*) {}
 
 struct AcEditor::Impl {
   std::vector<AcEditorReactor*> reactors;  // in the order they were added
@@ -60,6 +61,9 @@ void ArxRuntime::notifyEditor(EditorEvent event, AcDbDatabase* db, const ACHAR* 
         break;
       case EditorEvent::kAbortSave:
         reactor->abortSave(db);
+        break;
+      case EditorEvent::kCommandEnded:
+        reactor->commandEnded(name);
         break;
     }
   }

@@ -1,5 +1,7 @@
 // The application's own commands: ARX (list, load and unload modules), the pictures (PNGOUT,
-// SCREENSHOT), ZOOM and QUIT.
+// SCREENSHOT), VIEW, ZOOM and QUIT.
+#include <cstdlib>
+
 #include "drawingview.h"
 
 namespace {
@@ -114,15 +116,73 @@ void Screenshot() {
   Say(u"Cannot take the screenshot " + file + u": " + arxi::FromUtf8(why) + u".");
 }
 
+// A corner of ZOOM Window: a typed x,y[,z] or a click in the drawing.
+bool AskCorner(const std::u16string& prompt, AcGePoint3d& corner) {
+  for (;;) {
+    std::u16string answer;
+    arxi::PickPromptActive() = true;
+    const bool read = arxi::ReadAnswer(&prompt, answer, false);
+    arxi::PickPromptActive() = false;
+    if (!read || answer.empty() || arxi::IsCancelAnswer(answer)) {
+      Say(u"*Cancel*");
+      return false;
+    }
+    const std::string text = arxi::ToUtf8(answer);
+    double v[3] = {0, 0, 0};
+    int n = 0;
+    const char* at = text.c_str();
+    bool ok = true;
+    while (ok && n < 3) {
+      char* end = nullptr;
+      v[n++] = std::strtod(at, &end);
+      ok = end != at;
+      while (end && (*end == ' ' || *end == '\t')) ++end;
+      if (!ok || *end == 0) break;
+      ok = *end == ',';
+      at = end + 1;
+    }
+    if (ok && n >= 2) {
+      corner = AcGePoint3d(v[0], v[1], v[2]);
+      return true;
+    }
+    Say(u"\"" + answer + u"\" is not a point x,y.");
+  }
+}
+
 void Zoom() {
-  acedInitGet(0, u"Extents");
+  acedInitGet(0, u"Extents Window Previous");
   ACHAR option[32];
-  int rc = acedGetKword(u"Zoom [Extents]: ", option, 32);
+  int rc = acedGetKword(u"Zoom [Extents/Window/Previous]: ", option, 32);
   if (rc != RTNORM) return;
-  if (arxi::DrawingWindowShown())
-    arxi::ZoomDrawingWindow();
-  else
+  if (!arxi::DrawingWindowShown()) {
     Say(u"No window shows the drawing; pictures always show its extents.");
+    return;
+  }
+  const std::u16string chosen = option;
+  std::string why;
+  if (chosen == u"Window") {
+    AcGePoint3d a, b;
+    if (!AskCorner(u"First corner: ", a) || !AskCorner(u"Opposite corner: ", b)) return;
+    if (!arxi::ZoomDrawingWindowTo(a, b, why)) Say(arxi::FromUtf8(why));
+  } else if (chosen == u"Previous") {
+    if (!arxi::ZoomDrawingWindowBack(why)) Say(arxi::FromUtf8(why));
+  } else {
+    arxi::ZoomDrawingWindow();
+  }
+}
+
+// VIEW: the direction the drawing is seen from, in the window, the console's picks and PNGOUT.
+void View() {
+  acedInitGet(0, u"Top Front Side Iso");
+  ACHAR option[32];
+  const std::u16string prompt = u"View [Top/Front/Side/Iso] <" +
+                                arxi::FromUtf8(arxi::ViewKindName(arxi::CurrentViewKind())) + u">: ";
+  int rc = acedGetKword(prompt.c_str(), option, 32);
+  if (rc != RTNORM) return;
+  arxi::ViewKind kind;
+  if (!arxi::ParseViewKind(option, kind)) return;
+  arxi::CurrentViewKind() = kind;
+  arxi::ViewDrawingWindow();
 }
 
 }  // namespace
@@ -145,6 +205,10 @@ bool RunBuiltinCommand(const std::u16string& upperName) {
   }
   if (upperName == u"SCREENSHOT") {
     Screenshot();
+    return true;
+  }
+  if (upperName == u"VIEW" || upperName == u"-VIEW") {
+    View();
     return true;
   }
   if (upperName == u"ZOOM" || upperName == u"Z") {

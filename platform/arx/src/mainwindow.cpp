@@ -34,10 +34,14 @@ bool CreateMainWindow(const std::u16string& title, std::string* error) {
                         std::to_string(GetLastError()) + ")";
     return false;
   }
-  // Inside the 1920x1080 screen, as the application would open on it.
+  // Inside the screen it opens on, with a twelfth of it free at each side (on 1920 x 1080,
+  // 1600 x 900 at 160, 90), so that its command line shows without a window manager to move it.
+  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (work.right < 640 || work.bottom < 480) work = {0, 0, 1920, 1080};
+  const int width = work.right * 5 / 6, height = work.bottom * 5 / 6;
   g_mainWindow = CreateWindowExA(WS_EX_APPWINDOW, kClassName, ToAnsi(title).c_str(),
-                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE, 160, 90, 1600, 900, NULL, NULL,
-                                 NULL, NULL);
+                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE, work.right / 12, work.bottom / 12, width,
+                                 height, NULL, NULL, NULL, NULL);
   if (!g_mainWindow) {
     if (error)
       *error = "cannot create the main window (error " + std::to_string(GetLastError()) + ")";

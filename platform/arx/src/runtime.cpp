@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "arxruntime.h"
+#include "drawingview.h"
 #include "win32personality.h"
 
 namespace {
@@ -67,6 +68,7 @@ bool Start(const std::string& drawingName, std::string* error) {
     win32p::SetConsoleHost(nullptr);
     return false;
   }
+  arxi::AddPictureActions();
   return true;
 }
 
@@ -78,9 +80,11 @@ void Stop() {
   if (AcApDocument* doc = g_docManager->curDocument())
     ArxRuntime::abortAll(doc->transactionManager());
   arxp::CloseDrawingWindow();
+  arxi::RemovePictureActions();
   arxi::DestroyMainWindow();
   arxi::ResetSelectionSets();
   arxi::ResetSystemVariables();
+  arxi::CurrentViewKind() = arxi::ViewKind::kTop;
   acdbHostApplicationServices()->setWorkingDatabase(NULL);
   delete g_docManager;
   g_docManager = nullptr;

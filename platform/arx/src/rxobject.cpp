@@ -53,9 +53,11 @@ void EnsureRuntimeClasses() {
   AcDbEntity::desc();
   AcDbLine::desc();
   AcDbCircle::desc();
+  AcDbArc::desc();
   AcDbPoint::desc();
   AcDbPolyline::desc();
   AcDbText::desc();
+  AcDbMText::desc();
   AcDbBlockReference::desc();
   AcDbProxyEntity::desc();
   AcDbSymbolTable::desc();

@@ -2,16 +2,14 @@
 // a table, so that a name that was freed or never made is refused rather than followed.
 // acedEntSel asks for one entity with the same picks.
 //
-// Picking by point. The console back end has no screen, so it keeps a virtual view: a plan view
-// of model space that fits the drawing's extents (of the unerased entities of model space) onto
-// 1920 x 1080 pixels, which makes one pixel max(width / 1920, height / 1080) drawing units (one
-// unit when the extents have no size); where the drawing window of the gtk user interface shows
-// the drawing, a pixel is one of its pixels. A point picks the nearest entity whose distance from it,
-// in the plane of the view (z is ignored), is at most PICKBOX pixels; of entities at the same
-// distance the one drawn last (on top) wins. Distances: to the nearest segment or arc of a line
-// or light-weight polyline (bulges are arcs), |distance to the centre - radius| for a circle, to
-// the position of a point, a text or a block reference. Entities that the database keeps as read
-// (arcs, hatches, ...) have no geometry here and can be picked only by their handles.
+// Picking by point. A point picks the nearest entity whose figures, as the view shows them, come
+// within PICKBOX pixels of where the point shows; of entities at the same distance the one drawn
+// last (on top) wins. The figures are those the drawing code draws (geometry.cpp): lines, arcs
+// and circles in their own planes, polylines with their bulges, texts by their boxes, block
+// references through their blocks. Where the drawing window shows the drawing, its view and
+// pixels hold; the console has no screen, so it keeps a virtual view: the current view (VIEW) of
+// model space fitting the drawing's extents onto 1920 x 1080 pixels. Entities kept as read
+// (hatches, ...) have no figures and can be picked only by their handles.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +19,7 @@
 
 #include "dbinternal.h"
 #include "drawingview.h"
+#include "geometry.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ const Adesk::LongPtr kSetMark = 0x5353;  // the second half of a set's name; an 
 const size_t kMaxOpenSets = 128;
 const double kViewWidth = 1920;
 const double kViewHeight = 1080;
-const double kPi = 3.14159265358979323846;
 
 struct SelectionSets {
   std::map<Adesk::LongPtr, std::vector<AcDbObjectId>> sets;
@@ -66,18 +64,11 @@ std::u16string Number(double value) {
 
 // ---- Entities of model space
 
-AcDbEntity* LiveEntity(AcDbObjectId id) {
-  if (!id.isValid()) return nullptr;
-  AcDbStub* stub = ArxDb::Stub(id);
-  if (stub->gone || !stub->object || ArxDb::Data(stub->object).erased) return nullptr;
-  return AcDbEntity::cast(stub->object);
-}
+using arxi::LiveEntity;
 
 std::vector<AcDbObjectId> ModelSpace(AcDbDatabase* db) {
-  AcDbStub* stub = ArxDb::Stub(db->currentSpaceId());
-  if (!stub || !arxi::IsLiveStub(stub) || stub->gone) return {};
-  AcDbBlockTableRecord* space = AcDbBlockTableRecord::cast(stub->object);
-  return space ? ArxDb::Entities(space) : std::vector<AcDbObjectId>();
+  const std::vector<AcDbObjectId>* space = arxi::ModelSpaceEntities(db);
+  return space ? *space : std::vector<AcDbObjectId>();
 }
 
 bool InModelSpace(AcDbDatabase* db, AcDbEntity* entity) {
@@ -89,9 +80,11 @@ std::u16string DxfNameOf(AcDbEntity* e) {
     return arxi::Wide(proxy->originalDxfName());
   if (AcDbLine::cast(e)) return u"LINE";
   if (AcDbCircle::cast(e)) return u"CIRCLE";
+  if (AcDbArc::cast(e)) return u"ARC";
   if (AcDbPoint::cast(e)) return u"POINT";
   if (AcDbPolyline::cast(e)) return u"LWPOLYLINE";
   if (AcDbText::cast(e)) return u"TEXT";
+  if (AcDbMText::cast(e)) return u"MTEXT";
   if (AcDbBlockReference::cast(e)) return u"INSERT";
   return u"";
 }
@@ -131,189 +124,87 @@ bool Passes(const std::vector<FilterItem>& filter, AcDbEntity* e) {
   return true;
 }
 
-// ---- Geometry in the plane of the view
+// ---- Picking in the view
 
 struct Point2 {
   double x, y;
 };
 
-double Distance(Point2 a, Point2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-double SegmentDistance(Point2 p, Point2 a, Point2 b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double length2 = dx * dx + dy * dy;
-  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
-  t = t < 0 ? 0 : t > 1 ? 1 : t;
-  return Distance(p, {a.x + t * dx, a.y + t * dy});
+// The view picks are made in: the drawing window's, or the console's virtual one.
+arxi::ViewFrame PickView(AcDbDatabase* db) {
+  if (const arxi::ViewFrame* shown = arxi::WindowPickView()) return *shown;
+  return arxi::ViewOfDrawing(db, arxi::CurrentViewKind(), static_cast<int>(kViewWidth),
+                             static_cast<int>(kViewHeight), nullptr);
 }
 
-// An arc of a polyline: from a to b with that bulge (tan of a quarter of its angle, positive
-// counter-clockwise).
-struct Arc {
-  Point2 centre;
-  double radius;
-  double start;  // angle of a
-  double sweep;  // signed
-};
-
-Arc ArcOf(Point2 a, Point2 b, double bulge) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double k = (1 - bulge * bulge) / (4 * bulge);
-  Arc arc;
-  arc.centre = {(a.x + b.x) / 2 - dy * k, (a.y + b.y) / 2 + dx * k};
-  arc.radius = Distance(arc.centre, a);
-  arc.start = std::atan2(a.y - arc.centre.y, a.x - arc.centre.x);
-  arc.sweep = 4 * std::atan(bulge);
-  return arc;
-}
-
-bool ArcHolds(const Arc& arc, double angle) {
-  double delta = arc.sweep >= 0 ? angle - arc.start : arc.start - angle;
-  delta = std::fmod(delta, 2 * kPi);
-  if (delta < 0) delta += 2 * kPi;
-  return delta <= std::fabs(arc.sweep);
-}
-
-struct Shape {
-  enum Kind { kPoint, kSegment, kCircle, kArc } kind;
-  Point2 a, b;
-  double radius;
-  Arc arc;
-};
-
-void PolylineShapes(AcDbPolyline* pl, std::vector<Shape>& shapes) {
-  const unsigned n = pl->numVerts();
-  const unsigned segments = pl->isClosed() ? n : (n > 0 ? n - 1 : 0);
-  if (n == 1) {
-    AcGePoint2d v;
-    pl->getPointAt(0, v);
-    shapes.push_back({Shape::kPoint, {v.x, v.y}, {v.x, v.y}, 0, {}});
-  }
-  for (unsigned i = 0; i < segments && n > 1; ++i) {
-    AcGePoint2d v0, v1;
-    double bulge = 0;
-    pl->getPointAt(i, v0);
-    pl->getPointAt((i + 1) % n, v1);
-    pl->getBulgeAt(i, bulge);
-    Point2 a{v0.x, v0.y}, b{v1.x, v1.y};
-    if (bulge != 0 && Distance(a, b) > 0)
-      shapes.push_back({Shape::kArc, a, b, 0, ArcOf(a, b, bulge)});
-    else
-      shapes.push_back({Shape::kSegment, a, b, 0, {}});
-  }
-}
-
-std::vector<Shape> ShapesOf(AcDbEntity* e) {
-  std::vector<Shape> shapes;
-  auto point = [&shapes](const AcGePoint3d& p) {
-    shapes.push_back({Shape::kPoint, {p.x, p.y}, {p.x, p.y}, 0, {}});
-  };
-  if (AcDbLine* line = AcDbLine::cast(e)) {
-    AcGePoint3d s = line->startPoint(), t = line->endPoint();
-    shapes.push_back({Shape::kSegment, {s.x, s.y}, {t.x, t.y}, 0, {}});
-  } else if (AcDbCircle* circle = AcDbCircle::cast(e)) {
-    AcGePoint3d c = circle->center();
-    shapes.push_back({Shape::kCircle, {c.x, c.y}, {c.x, c.y}, circle->radius(), {}});
-  } else if (AcDbPoint* p = AcDbPoint::cast(e)) {
-    point(p->position());
-  } else if (AcDbText* text = AcDbText::cast(e)) {
-    point(text->position());
-  } else if (AcDbBlockReference* ref = AcDbBlockReference::cast(e)) {
-    point(ref->position());
-  } else if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
-    PolylineShapes(pl, shapes);
-  }
-  return shapes;
-}
-
-double ShapeDistance(const Shape& s, Point2 p) {
-  switch (s.kind) {
-    case Shape::kPoint: return Distance(p, s.a);
-    case Shape::kSegment: return SegmentDistance(p, s.a, s.b);
-    case Shape::kCircle: return std::fabs(Distance(p, s.a) - s.radius);
-    case Shape::kArc:
-      if (ArcHolds(s.arc, std::atan2(p.y - s.arc.centre.y, p.x - s.arc.centre.x)))
-        return std::fabs(Distance(p, s.arc.centre) - s.arc.radius);
-      return std::min(Distance(p, s.a), Distance(p, s.b));
-  }
-  return HUGE_VAL;
-}
-
-struct Box {
-  bool empty = true;
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  void Add(double x, double y) {
-    if (empty) {
-      minX = maxX = x;
-      minY = maxY = y;
-      empty = false;
-      return;
-    }
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  }
-};
-
-void AddToBox(const Shape& s, Box& box) {
-  switch (s.kind) {
-    case Shape::kPoint: box.Add(s.a.x, s.a.y); break;
-    case Shape::kSegment:
-      box.Add(s.a.x, s.a.y);
-      box.Add(s.b.x, s.b.y);
-      break;
-    case Shape::kCircle:
-      box.Add(s.a.x - s.radius, s.a.y - s.radius);
-      box.Add(s.a.x + s.radius, s.a.y + s.radius);
-      break;
-    case Shape::kArc:
-      box.Add(s.a.x, s.a.y);
-      box.Add(s.b.x, s.b.y);
-      for (int quarter = 0; quarter < 4; ++quarter)
-        if (ArcHolds(s.arc, quarter * kPi / 2))
-          box.Add(s.arc.centre.x + s.arc.radius * std::cos(quarter * kPi / 2),
-                  s.arc.centre.y + s.arc.radius * std::sin(quarter * kPi / 2));
-      break;
-  }
-}
-
-// The nearest entity within the pick box, or the null id.
-AcDbObjectId PickAt(AcDbDatabase* db, Point2 p) {
-  struct Candidate {
-    AcDbObjectId id;
-    std::vector<Shape> shapes;
-  };
-  std::vector<Candidate> candidates;
-  Box box;
+// The nearest shown entity within `reach` of the view point (u, v), or the null id.
+AcDbObjectId NearestInView(AcDbDatabase* db, const arxi::Projection& projection, double u, double v, double reach,
+                           double unitsPerPixel) {
+  AcDbObjectId best;
+  double bestDistance = HUGE_VAL;
+  std::map<std::u16string, bool> shown;
   for (AcDbObjectId id : ModelSpace(db)) {
     AcDbEntity* e = LiveEntity(id);
     if (!e) continue;
-    Candidate c{id, ShapesOf(e)};
-    for (const Shape& s : c.shapes) AddToBox(s, box);
-    if (!c.shapes.empty()) candidates.push_back(std::move(c));
-  }
-  // The drawing window's own scale where one shows the drawing.
-  double unitsPerPixel = arxi::WindowPickScale();
-  if (!(unitsPerPixel > 0))
-    unitsPerPixel = box.empty ? 0
-                              : std::max((box.maxX - box.minX) / kViewWidth,
-                                         (box.maxY - box.minY) / kViewHeight);
-  if (!(unitsPerPixel > 0)) unitsPerPixel = 1;
-  resbuf pickbox;
-  short pixels = acedGetVar(u"PICKBOX", &pickbox) == RTNORM ? pickbox.resval.rint : 3;
-  const double reach = pixels * unitsPerPixel;
-  AcDbObjectId best;
-  double bestDistance = HUGE_VAL;
-  for (const Candidate& c : candidates) {
-    double d = HUGE_VAL;
-    for (const Shape& s : c.shapes) d = std::min(d, ShapeDistance(s, p));
+    const std::u16string& layer = ArxDb::Layer(e);
+    auto known = shown.find(layer);
+    if (known == shown.end()) known = shown.emplace(layer, arxi::LookOfLayer(db, layer).shown).first;
+    if (!known->second) continue;
+    const double d = arxi::ViewDistance(e, projection, u, v, unitsPerPixel);
     if (d <= reach && d <= bestDistance) {
-      best = c.id;
+      best = id;
       bestDistance = d;
     }
   }
   return best;
+}
+
+short PickBoxPixels() {
+  resbuf pickbox;
+  return acedGetVar(u"PICKBOX", &pickbox) == RTNORM ? pickbox.resval.rint : 3;
+}
+
+// The nearest shown entity within the pick box of where the world point shows, or the null id.
+AcDbObjectId PickAt(AcDbDatabase* db, const AcGePoint3d& p) {
+  arxi::ViewFrame view = PickView(db);
+  // The virtual view's pixel: the extents' larger side over the picture's (one unit for none).
+  double unitsPerPixel = view.unitsPerPixel;
+  if (!arxi::WindowPickView()) {
+    const arxi::Extents box = arxi::DrawingExtents(db, view.projection);
+    unitsPerPixel = box.empty ? 0
+                              : std::max((box.maxX - box.minX) / kViewWidth, (box.maxY - box.minY) / kViewHeight);
+    if (!(unitsPerPixel > 0)) unitsPerPixel = 1;
+  }
+  double u, v;
+  view.projection.Apply(p, u, v);
+  return NearestInView(db, view.projection, u, v, PickBoxPixels() * unitsPerPixel, unitsPerPixel);
+}
+
+// Where a point picked on a line lies on it, seen in a view other than from above: the point of the
+// line nearest the line of sight through the point (a click there gives a point of the ground
+// plane, which lies below a pipe that runs higher up). From above, and for other entities, the
+// point as given.
+AcGePoint3d OnPickedLine(AcDbDatabase* db, AcDbEntity* e, const AcGePoint3d& p) {
+  AcDbLine* line = e ? AcDbLine::cast(e) : nullptr;
+  const arxi::ViewFrame view = PickView(db);
+  if (!line || view.kind == arxi::ViewKind::kTop) return p;
+  const AcGeVector3d r = view.projection.right, u = view.projection.up;
+  const AcGeVector3d eye(r.y * u.z - r.z * u.y, r.z * u.x - r.x * u.z, r.x * u.y - r.y * u.x);
+  const AcGePoint3d a = line->startPoint();
+  const AcGeVector3d d = line->endPoint() - a, w = a - p;
+  // The line a + t d against the sight line p + s eye: the t of their closest points.
+  const double dd = d.dotProduct(d), de = d.dotProduct(eye), ee = eye.dotProduct(eye);
+  const double dw = d.dotProduct(w), ew = eye.dotProduct(w);
+  const double denominator = dd * ee - de * de;
+  if (!(dd > 0) || !(std::fabs(denominator) > 1e-12 * dd * ee)) return p;
+  double t = (de * ew - ee * dw) / denominator;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  return a + d * t;
+}
+
+// "Picked 2A (LINE on layer PIPES)." after a pick by a point, so that the person sees what was hit.
+void SayPicked(AcDbObjectId id) {
+  if (AcDbEntity* e = LiveEntity(id)) Say(u"Picked " + arxi::DescribeEntity(e) + u".");
 }
 
 // ---- Answers
@@ -376,9 +267,13 @@ AcDbObjectId Resolve(AcDbDatabase* db, const std::u16string& answer) {
     return AcDbObjectId();
   }
   Point2 p;
-  if (ParsePoint(answer, p)) {
-    AcDbObjectId id = PickAt(db, p);
-    if (id.isNull()) Say(u"Nothing found at " + Number(p.x) + u"," + Number(p.y) + u".");
+  double z = 0;
+  if (ParsePoint(answer, p, &z)) {
+    AcDbObjectId id = PickAt(db, AcGePoint3d(p.x, p.y, z));
+    if (id.isNull())
+      Say(u"Nothing found at " + Number(p.x) + u"," + Number(p.y) + u".");
+    else
+      SayPicked(id);
     return id;
   }
   Say(u"\"" + answer + u"\" is neither an entity handle nor a point x,y.");
@@ -464,45 +359,6 @@ int Ask(AcDbDatabase* db, const Mode& mode, const std::u16string prompts[2],
   }
 }
 
-// The point halfway along a line or polyline; a circle's centre; the position of a point, a
-// text or a block reference; the origin for an entity kept as read.
-AcGePoint3d MiddleOf(AcDbEntity* e) {
-  if (AcDbLine* line = AcDbLine::cast(e)) {
-    AcGePoint3d s = line->startPoint(), t = line->endPoint();
-    return AcGePoint3d((s.x + t.x) / 2, (s.y + t.y) / 2, (s.z + t.z) / 2);
-  }
-  if (AcDbCircle* circle = AcDbCircle::cast(e)) return circle->center();
-  if (AcDbPoint* point = AcDbPoint::cast(e)) return point->position();
-  if (AcDbText* text = AcDbText::cast(e)) return text->position();
-  if (AcDbBlockReference* ref = AcDbBlockReference::cast(e)) return ref->position();
-  AcDbPolyline* pl = AcDbPolyline::cast(e);
-  if (!pl) return AcGePoint3d(0, 0, 0);
-  std::vector<Shape> shapes;
-  PolylineShapes(pl, shapes);
-  auto lengthOf = [](const Shape& s) {
-    return s.kind == Shape::kArc ? s.arc.radius * std::fabs(s.arc.sweep)
-                                 : s.kind == Shape::kSegment ? Distance(s.a, s.b) : 0.0;
-  };
-  double total = 0;
-  for (const Shape& s : shapes) total += lengthOf(s);
-  double left = total / 2;
-  for (const Shape& s : shapes) {
-    const double length = lengthOf(s);
-    if (length < left && &s != &shapes.back()) {
-      left -= length;
-      continue;
-    }
-    const double f = length > 0 ? std::min(1.0, left / length) : 0.0;
-    if (s.kind == Shape::kArc) {
-      const double angle = s.arc.start + f * s.arc.sweep;
-      return AcGePoint3d(s.arc.centre.x + s.arc.radius * std::cos(angle),
-                         s.arc.centre.y + s.arc.radius * std::sin(angle), pl->elevation());
-    }
-    return AcGePoint3d(s.a.x + f * (s.b.x - s.a.x), s.a.y + f * (s.b.y - s.a.y), pl->elevation());
-  }
-  return AcGePoint3d(0, 0, pl->elevation());
-}
-
 // The entity an entity name names, when it is a live entity.
 bool EntityOfName(const ads_name ename, AcDbObjectId& id) {
   return ename != NULL && acdbGetObjectId(id, ename) == Acad::eOk && LiveEntity(id) != nullptr;
@@ -512,6 +368,19 @@ bool EntityOfName(const ads_name ename, AcDbObjectId& id) {
 
 namespace arxi {
 void ResetSelectionSets() { Sets().sets.clear(); }
+
+std::u16string DescribeEntity(AcDbEntity* e) {
+  std::u16string type = DxfNameOf(e);
+  if (type.empty()) type = Wide(e->isA()->name());
+  return HandleText(e->objectId().handle()) + u" (" + type + u" on layer " + ArxDb::Layer(e) + u")";
+}
+
+AcDbObjectId EntityAtPixel(AcDbDatabase* db, const ViewFrame& view, double px, double py) {
+  if (!db) return AcDbObjectId();
+  double u, v;
+  view.ToWorld(px, py, u, v);
+  return NearestInView(db, view.projection, u, v, PickBoxPixels() * view.unitsPerPixel, view.unitsPerPixel);
+}
 }  // namespace arxi
 
 int acedSSGet(const ACHAR* str, const void* pt1, const void*, const struct resbuf* filter,
@@ -572,7 +441,7 @@ int acedEntSel(const ACHAR* str, ads_name entres, ads_point ptres) {
       AcDbObjectId id;
       if (!handle.isNull() && db->getAcDbObjectId(id, false, handle) == Acad::eOk) {
         AcDbEntity* e = LiveEntity(id);
-        if (e && InModelSpace(db, e)) return pick(id, MiddleOf(e));
+        if (e && InModelSpace(db, e)) return pick(id, arxi::MiddleOf(e));
       }
       Say(u"No entity with handle " + HandleText(handle) + u".");
       return RTERROR;
@@ -583,8 +452,11 @@ int acedEntSel(const ACHAR* str, ads_name entres, ads_point ptres) {
       ptres[0] = p.x;
       ptres[1] = p.y;
       ptres[2] = z;
-      AcDbObjectId id = PickAt(db, p);
-      if (!id.isNull()) return pick(id, AcGePoint3d(p.x, p.y, z));
+      AcDbObjectId id = PickAt(db, AcGePoint3d(p.x, p.y, z));
+      if (!id.isNull()) {
+        SayPicked(id);
+        return pick(id, OnPickedLine(db, LiveEntity(id), AcGePoint3d(p.x, p.y, z)));
+      }
       Say(u"Nothing found at " + Number(p.x) + u"," + Number(p.y) + u".");
       return RTERROR;
     }

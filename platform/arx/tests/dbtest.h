@@ -42,7 +42,7 @@ inline std::u16string Wide(const std::string& utf8) { return win32p::Utf8ToWide(
 inline std::string Utf8(const ACHAR* text) { return text ? win32p::WideToUtf8(text) : "(null)"; }
 
 // Header, tables (a verbatim LTYPE table, layers, applications, blocks), a block with an entity
-// of its own, every modelled entity type, an ARC that is kept as read, extended data of two
+// of its own, every modelled entity type, extended data of two
 // applications, and an OBJECTS section.
 inline const char* SampleDrawing() {
   return "  0\nSECTION\n  2\nHEADER\n"
@@ -171,11 +171,21 @@ inline std::string DescribeModelSpace(AcDbDatabase* db) {
     acutDelString(layer);
     if (AcDbLine* l = AcDbLine::cast(e)) s << " " << Describe(l->startPoint()) << Describe(l->endPoint());
     if (AcDbCircle* c = AcDbCircle::cast(e)) s << " " << Describe(c->center()) << " r" << c->radius();
+    if (AcDbArc* a = AcDbArc::cast(e))
+      s << " " << Describe(a->center()) << " r" << a->radius() << " " << a->startAngle() * 180 / 3.14159265358979323846
+        << ".." << a->endAngle() * 180 / 3.14159265358979323846;
     if (AcDbPoint* p = AcDbPoint::cast(e)) s << " " << Describe(p->position());
     if (AcDbText* t = AcDbText::cast(e))
       s << " " << Describe(t->position()) << " h" << t->height() << " " << Utf8(t->textStringConst());
+    if (AcDbMText* t = AcDbMText::cast(e))
+      s << " " << Describe(t->location()) << " h" << t->textHeight() << " a" << t->attachment() << " "
+        << Utf8(t->text());
     if (AcDbBlockReference* r = AcDbBlockReference::cast(e))
+    {
       s << " " << Utf8(r->blockName()) << Describe(r->position()) << (r->blockTableRecord().isNull() ? " unresolved" : "");
+      const AcGeScale3d f = r->scaleFactors();
+      if (f != AcGeScale3d()) s << " x" << f.sx << "," << f.sy << "," << f.sz;
+    }
     if (AcDbPolyline* pl = AcDbPolyline::cast(e)) {
       s << " elev" << pl->elevation() << (pl->isClosed() ? " closed" : "");
       for (unsigned i = 0; i < pl->numVerts(); ++i) {

@@ -39,6 +39,10 @@ void PrintModelSpace(AcDbDatabase* db) {
       const AcGePoint3d p = c->center();
       const AcGeVector3d n = c->normal();
       Print("CIRCLE", e, {p.x, p.y, p.z, n.x, n.y, n.z, c->radius()});
+    } else if (AcDbArc* a = AcDbArc::cast(e)) {
+      const AcGePoint3d p = a->center();
+      const AcGeVector3d n = a->normal();
+      Print("ARC", e, {p.x, p.y, p.z, n.x, n.y, n.z, a->radius(), a->startAngle(), a->endAngle()});
     } else if (AcDbLine* l = AcDbLine::cast(e)) {
       const AcGePoint3d s = l->startPoint(), t = l->endPoint();
       Print("LINE", e, {s.x, s.y, s.z, t.x, t.y, t.z});

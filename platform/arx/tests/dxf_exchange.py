@@ -86,20 +86,24 @@ def main():
         lines = [line.split() for line in run.stdout.splitlines()]
 
         # What the runtime read: each circle's centre in the world's axes.
-        read = {f[1]: f for f in lines if f[0] in ("CIRCLE", "KEPT", "LINE")}
+        read = {f[1]: f for f in lines if f[0] in ("CIRCLE", "ARC", "KEPT", "LINE")}
         for handle, e in original.items():
             kind = e.dxftype()
-            if kind == "CIRCLE":
+            if kind in ("CIRCLE", "ARC"):
                 f = read.get(handle)
-                check(f and f[0] == "CIRCLE", f"circle {handle} was not read as a circle")
-                if f and f[0] == "CIRCLE":
+                check(f and f[0] == kind, f"{kind} {handle} was not read as one")
+                if kind == "ARC" and f and f[0] == "ARC":
+                    angles = [math.degrees(float(x)) for x in f[9:11]]
+                    check(near(angles, [e.dxf.start_angle, e.dxf.end_angle]),
+                          f"arc {handle} read with angles {angles}")
+                if f and f[0] == kind:
                     figures = [float(x) for x in f[2:]]
                     check(near(figures[0:3], world_centre(e)),
                           f"circle {handle} (normal {e.dxf.extrusion}) read at {figures[0:3]}, "
                           f"ezdxf puts it at {world_centre(e)}")
                     check(near(Vec3(figures[3:6]).normalize(), Vec3(e.dxf.extrusion).normalize()),
                           f"circle {handle} read with normal {figures[3:6]}")
-            elif kind in ("ARC",) or (kind == "TEXT" and e.dxf.text == "tilted"):
+            elif kind == "TEXT" and e.dxf.text == "tilted":
                 check(read.get(handle, [""])[0] == "KEPT", f"{kind} {handle} is not kept as read")
 
         # The saved drawing passes ezdxf's audit.

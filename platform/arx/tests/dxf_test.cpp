@@ -38,8 +38,8 @@ TEST(Dxf, SampleIsReadIntoObjects) {
       "AcDbPoint 2C 0 256 (-3,4,0) []\n"
       "AcDbPolyline 2D PIPES 256 elev1.5 closed 0,0/0/0/0 10,0/0.5/0/0 10,10/0/0.25/0.5 []\n"
       "AcDbText 2E 0 256 (5,6,0) h2.5 Gr\xC3\xB6\xC3\x9F" "e \xE2\x88\x91 []\n"
-      "AcDbBlockReference 2F 0 256 VALVE(20,21,0) []\n"
-      "AcDbProxyEntity 30 PIPES 256 ARC [1001=ZENTIVO;1000=arc data;]\n",
+      "AcDbBlockReference 2F 0 256 VALVE(20,21,0) x2,2,1 []\n"
+      "AcDbArc 30 PIPES 256 (1,1,0) r3 45..270 [1001=ZENTIVO;1000=arc data;]\n",
       DescribeModelSpace(db.get()));
   EXPECT_EQ("..\\projects\\Plant \xC3\xA4.xml", ProjectName(db.get()));
   EXPECT_EQ(AcDb::kUnitsMeters, db->insunits());
@@ -157,6 +157,30 @@ TEST(Dxf, EntitiesInAPlaneTheDatabaseDoesNotModelAreKeptAsRead) {
   EXPECT_EQ("AcDbProxyEntity 2A 0 256 TEXT []\nAcDbProxyEntity 2B 0 256 LWPOLYLINE []\n"
             "AcDbProxyEntity 2C 0 256 INSERT []\nAcDbText 2D 0 256 (1,2,0) h1 T []\n",
             DescribeModelSpace(db.get()));
+}
+
+// A multiline text is read as plain text where its attachment point places it, and written back
+// with every group as it was.
+TEST(Dxf, MultilineTextsAreReadAsPlainTextAndWrittenBackAsRead) {
+  TempFolder tmp;
+  const std::string groups =
+      "100\nAcDbMText\n10\n1.0\n20\n2.0\n30\n0.0\n40\n2.5\n41\n0.0\n71\n5\n"
+      "3\n{\\fArial|b1;Boiler} room\\P\n1\nDN25\\~pipe \\S1^2; \\\\x\n7\nStandard\n50\n0.5\n";
+  const std::string path = tmp.Write("m.dxf", "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n5\n2A\n100\nAcDbEntity\n8\n0\n" +
+                                                 groups + "0\nENDSEC\n0\nEOF\n");
+  auto db = ReadFile(path);
+  EXPECT_EQ("AcDbMText 2A 0 256 (1,2,0) h2.5 a5 Boiler room\nDN25 pipe 1/2 \\x []\n", DescribeModelSpace(db.get()));
+  const std::string out = tmp.path + "/out.dxf";
+  ASSERT_EQ(Acad::eOk, db->dxfOut(Wide(out).c_str()));
+  std::string written = TempFolder::Read(out), compact;
+  // The writer's groups have their codes right-aligned; compare without the blanks before them.
+  bool lineStart = true;
+  for (char c : written) {
+    if (c == ' ' && lineStart) continue;
+    lineStart = c == '\n';
+    compact += c;
+  }
+  EXPECT_NE(std::string::npos, compact.find(groups)) << written;
 }
 
 // Files that once wrote out differently after a second reading.

@@ -8,8 +8,8 @@
 namespace {
 
 // Model space of 100 x 100 units (so a pixel of the virtual view is 100/1080 units and the pick
-// box of 3 pixels reaches 0.278 units), with an erased line, an entity of paper space and an arc
-// that the database keeps as read.
+// box of 3 pixels reaches 0.278 units), with an erased line, an entity of paper space, an arc of a
+// quarter turn and a circle standing in a vertical plane.
 std::string Drawing() {
   std::string e;
   auto add = [&e](const std::string& groups) { e += groups; };
@@ -29,6 +29,9 @@ std::string Drawing() {
       "100\nAcDbArc\n50\n0\n51\n90\n");
   add("0\nLINE\n5\n32\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n"
       "10\n0\n20\n50\n30\n0\n11\n10\n21\n50\n31\n0\n");
+  // A circle of radius 5 standing in the plane x = 70 round (70, 50, 0): from above, a line.
+  add("0\nCIRCLE\n5\n3A\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbCircle\n10\n50\n20\n0\n30\n70\n40\n5\n"
+      "210\n1\n220\n0\n230\n0\n");
   return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
          "0\nSECTION\n2\nTABLES\n"
          "0\nTABLE\n2\nLAYER\n5\n2\n330\n0\n100\nAcDbSymbolTable\n70\n2\n"
@@ -144,7 +147,9 @@ TEST_F(Selection, PointPicksTheNearestEntityWithinThePickBox) {
       {"50,50", 50, ""},      {"100,99.9", 3, "2C"},   {"99.75,99", 3, "2F"},
       {"10,90.1", 3, "2D"},   {"10,109.9", 3, ""},     {"20.2,90", 3, "2D"},
       {"80.1,20", 3, "2E"},   {"5,50", 3, ""},         {"5, 0.1 ,7", 3, "2A"},
-      {"2.9,0.5", 3, ""},
+      {"2.9,0.5", 3, "31"},   {"0.5,2.9", 3, "31"},    {"-2.9,0.5", 3, ""},
+      {"70,54", 3, "3A"},     {"70.1,45.5", 3, "3A"},  {"75,50", 3, ""},
+      {"80.7,21.5", 0, "2E"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.point);
@@ -206,10 +211,10 @@ TEST_F(Selection, FiltersAndTheWholeDrawing) {
   ads_name ss;
   resbuf* lines = acutBuildList(RTDXF0, ACRX_T("line,Circle"), RTNONE);
   ASSERT_EQ(RTNORM, acedSSGet(ACRX_T("X"), NULL, NULL, lines, ss));
-  EXPECT_EQ("2A 2B 2F", Members(ss)) << "not the erased line or the one of paper space";
+  EXPECT_EQ("2A 2B 2F 3A", Members(ss)) << "not the erased line or the one of paper space";
   acedSSFree(ss);
   ASSERT_EQ(RTNORM, acedSSGet(ACRX_T("_X"), NULL, NULL, NULL, ss));
-  EXPECT_EQ("2A 2B 2C 2D 2E 2F 31", Members(ss));
+  EXPECT_EQ("2A 2B 2C 2D 2E 2F 31 3A", Members(ss));
   acedSSFree(ss);
   resbuf* pipes = acutBuildList(8, ACRX_T("pipes"), RTDXF0, ACRX_T("LWPOLYLINE"), RTNONE);
   ASSERT_EQ(RTNORM, acedSSGet(ACRX_T("X"), NULL, NULL, pipes, ss));
@@ -329,6 +334,37 @@ TEST_F(Selection, AMemberErasedLaterKeepsItsNameButOpensOnlyAsErased) {
   ASSERT_EQ(Acad::eOk, acdbOpenAcDbObject(object, id, AcDb::kForRead, true));
   object->close();
   acedSSFree(ss);
+}
+
+// Picks in the isometric view (VIEW ISO): a point of the ground plane picks what shows over it,
+// and a pick of a line that runs higher up answers with the point of the line there.
+class SelectionInViews : public RuntimeTest {
+ protected:
+  TempFolder tmp_;
+};
+
+TEST_F(SelectionInViews, AnIsometricPickFindsTheRaisedLineWhereItShows) {
+  std::string error;
+  ASSERT_TRUE(arxp::OpenDrawing(tmp_.Write("raised.dxf",
+                                           "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2A\n8\n0\n10\n0\n20\n0\n30\n50\n"
+                                           "11\n100\n21\n0\n31\n50\n0\nENDSEC\n0\nEOF\n"),
+                                &error))
+      << error;
+  ads_name entity;
+  ads_point point;
+  // From above the ground point 0,50 lies 50 units beside the line.
+  arxp::SetTerminal(arxp::ReaderOfLines({"0,50"}), true);
+  EXPECT_EQ(RTERROR, acedEntSel(ACRX_T("Select object: "), entity, point));
+  arxp::SetTerminal(arxp::ReaderOfLines({"ISO"}), true);
+  ASSERT_TRUE(arxp::RunCommand("VIEW"));
+  // Seen from the south-east and above, the ground point 0,50 shows where the line's middle
+  // (50, 0, 50) does.
+  arxp::SetTerminal(arxp::ReaderOfLines({"0,50"}), true);
+  ASSERT_EQ(RTNORM, acedEntSel(ACRX_T("Select object: "), entity, point)) << transcript;
+  EXPECT_NEAR(50, point[0], 1e-6);
+  EXPECT_NEAR(0, point[1], 1e-6);
+  EXPECT_NEAR(50, point[2], 1e-6);
+  EXPECT_NE(std::string::npos, transcript.find("Picked 2A (LINE on layer 0).")) << transcript;
 }
 
 }  // namespace

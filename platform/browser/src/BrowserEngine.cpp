@@ -114,6 +114,63 @@ struct EngineSignals {
     }
   }
 
+  // A page that cannot be loaded: a page of our own that says in words what failed and where,
+  // with a Retry button (F5 retries too), in place of the engine's bare error text.
+  static gboolean LoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer) {
+    if (!error || !failingUri) return FALSE;
+    // Navigations given up or replaced on purpose are no failures to show.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || error->domain == WEBKIT_POLICY_ERROR ||
+        error->domain == WEBKIT_PLUGIN_ERROR)
+      return FALSE;
+    std::string where = failingUri;
+    std::string host;
+    if (GUri* parsed = g_uri_parse(failingUri, G_URI_FLAGS_NONE, nullptr)) {
+      if (g_uri_get_host(parsed)) {
+        host = g_uri_get_host(parsed);
+        if (g_uri_get_port(parsed) > 0) host += ", port " + std::to_string(g_uri_get_port(parsed));
+      }
+      g_uri_unref(parsed);
+    }
+    std::string what = "The page could not be opened.";
+    // Connections refused, names not found, secure connections that fail.
+    if (error->domain == WEBKIT_NETWORK_ERROR || error->domain == G_IO_ERROR || error->domain == G_RESOLVER_ERROR ||
+        error->domain == G_TLS_ERROR)
+      what = host.empty() ? "The configurator could not be reached."
+                          : "The configurator could not be reached at " + host + ": nothing answered there.";
+    const std::string page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>The configurator cannot be reached</title>"
+        "<style>body{font-family:sans-serif;margin:2em;color:#222}h1{font-size:1.4em;color:#0b4f6c}"
+        "a.retry{display:inline-block;padding:.4em 1.2em;border:1px solid #0b4f6c;border-radius:3px;"
+        "color:#0b4f6c;text-decoration:none;margin:1em 0}p.details{color:#666;font-size:.9em}</style></head><body>"
+        "<h1>The configurator cannot be reached</h1><p>" + Escaped(what) + "</p>"
+        "<p>Check that the configurator is running and that the plug-in's settings name its address, then "
+        "retry. Cancel closes the dialog without a vessel.</p>"
+        "<a class=\"retry\" href=\"" + Escaped(where) + "\">Retry</a>"
+        "<p class=\"details\">Address: " + Escaped(where) + "<br>Details: " + Escaped(error->message) +
+        "</p></body></html>";
+    webkit_web_view_load_alternate_html(view, page.c_str(), failingUri, nullptr);
+    return TRUE;
+  }
+
+  static gboolean KeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    if (event->keyval != GDK_KEY_F5) return FALSE;
+    webkit_web_view_reload(WEBKIT_WEB_VIEW(widget));
+    return TRUE;
+  }
+
+  static std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '<') out += "&lt;";
+      else if (c == '>') out += "&gt;";
+      else if (c == '&') out += "&amp;";
+      else if (c == '"') out += "&quot;";
+      else out += c;
+    }
+    return out;
+  }
+
   static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent* event, WebKitHitTestResult*, gpointer data) {
     auto* self = static_cast<BrowserEngine*>(data);
     gdouble x = 0, y = 0;
@@ -140,6 +197,8 @@ BrowserEngine::BrowserEngine(void* container, bool border, EngineEvents events)
   g_signal_connect(n.view, "decide-policy", G_CALLBACK(EngineSignals::DecidePolicy), this);
   g_signal_connect(n.view, "load-changed", G_CALLBACK(EngineSignals::LoadChanged), this);
   g_signal_connect(n.view, "context-menu", G_CALLBACK(EngineSignals::ContextMenu), this);
+  g_signal_connect(n.view, "load-failed", G_CALLBACK(EngineSignals::LoadFailed), this);
+  g_signal_connect(n.view, "key-press-event", G_CALLBACK(EngineSignals::KeyPress), this);
   n.outer = GTK_WIDGET(n.view);
   if (border) {
     GtkWidget* frame = gtk_frame_new(nullptr);

@@ -151,6 +151,9 @@ void Screenshot(BrowserEngine& engine, const std::string& file) {
     std::string unix;
     if (win32p::ToUnixPath(win32p::Utf8ToAnsi(path).c_str(), unix, &error)) path = unix;
   }
+  // A relative name starts where the CAD host was started, as its command line's do, not in the
+  // folder the plug-in made current.
+  path = win32p::FromStartFolder(path);
   std::string error;
   BrowserEngine::PumpUntil([&engine] { return !engine.Busy(); }, kWaitMs);
   if (engine.Snapshot(path, error, kWaitMs)) Say("the page is in " + path + ".");

@@ -20,6 +20,13 @@ __attribute__((visibility("default"))) bool ToUnixPath(const char* windowsPath, 
 // Converts an absolute Unix path (UTF-8) into its Windows form (ANSI code page): Z:\dir\file.
 __attribute__((visibility("default"))) std::string ToWindowsPath(const std::string& unixPath);
 
+// The folder the process was started in (taken when the personality loads, before anything can
+// change the current folder), and a relative Unix path made to start there; absolute and Windows
+// paths come back unchanged. What people name on a command line or in a script means that folder,
+// whatever a module made current since.
+__attribute__((visibility("default"))) const std::string& ProcessStartFolder();
+__attribute__((visibility("default"))) std::string FromStartFolder(const std::string& path);
+
 // The prefix folder holding the personality's state (WIN32_PREFIX, default
 // ~/.local/share/win32-prefix), created on first use.
 __attribute__((visibility("default"))) std::string PrefixFolder();

@@ -178,4 +178,22 @@ std::string ToWindowsPath(const std::string& unixPath) {
   return result;
 }
 
+namespace {
+// Taken when the library is loaded, before the program or a module can change the current folder.
+std::string TakeStartFolder() {
+  char cwd[4096];
+  return getcwd(cwd, sizeof cwd) ? cwd : "";
+}
+const std::string g_processStartFolder = TakeStartFolder();
+}  // namespace
+
+const std::string& ProcessStartFolder() { return g_processStartFolder; }
+
+std::string FromStartFolder(const std::string& path) {
+  if (path.empty() || path[0] == '/' || g_processStartFolder.empty()) return path;
+  // A Windows path (Z:\..., or with backslashes) is the caller's to convert.
+  if ((path.size() > 1 && path[1] == ':') || path[0] == '\\') return path;
+  return (g_processStartFolder == "/" ? "" : g_processStartFolder) + "/" + path;
+}
+
 }  // namespace win32p

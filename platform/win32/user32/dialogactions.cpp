@@ -293,8 +293,17 @@ void PerformDialogAction(HWND dialog, const std::string& line) {
   } else if (AddedAction added; FindAdded(word, added)) {
     added.handler(dialog, Trimmed(rest), added.context);
   } else {
-    Notice(dialog, "\"" + trimmed + "\" is not a dialog action; use set <control> <text>, press <control>, "
-                   "enter, escape, close, resize <width> <height> or show.");
+    // Every action there is: the dialog's own, then those modules added (browser ..., window ...).
+    std::vector<std::string> all = {"set <control> <text>", "press <control>", "enter", "escape", "close",
+                                    "resize <width> <height>", "show"};
+    {
+      std::lock_guard<std::mutex> hold(AddedLock());
+      for (const AddedAction& a : Added())
+        if (std::find(all.begin(), all.end(), a.verb + " ...") == all.end()) all.push_back(a.verb + " ...");
+    }
+    std::string list;
+    for (size_t i = 0; i < all.size(); ++i) list += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i];
+    Notice(dialog, "\"" + trimmed + "\" is not a dialog action; use " + list + ".");
   }
 }
 

@@ -371,6 +371,13 @@ void PlaceComponent(ZentivoHost& host) {
   const int rc = acedEntSel(ACRX_T("\nPoint on the pipe where the component goes (x,y or the pipe's handle): "), name, point);
   if (rc == RTCAN) {
     Say("*Cancel*");
+    // The product was registered before it was placed: it stays, and the next run of the plug-in
+    // would propose the next user code, so the designer is told how to place this one.
+    Say("ZENTOTPX: The product " + request.userCode + " (" + request.familyKey + ", size " +
+        std::to_string(request.sizeIndex) + ") stays in the project without being placed. To place it later, run "
+        "ZENTOTPX and answer " + request.familyKey + ", " + request.userCode + ", " +
+        std::to_string(request.sizeIndex) + ", " + (request.connect ? "1" : "0") + " and " +
+        FormatNumber(request.rotationDegrees) + ", then pick the pipe.");
     return;
   }
   AcDbObjectId pickedId;

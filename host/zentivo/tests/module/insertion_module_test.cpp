@@ -440,7 +440,9 @@ TEST_F(Insertion, RefusesWithASentenceAndLeavesTheDrawingAsItWas) {
       {{"VX-EV-N", "VORN7", "1", "1", "0", "500,500"}, "is not a part of the model"},
       {{"VX-EV-N", "VORN7", "1", "1", "0", E}, "is not a pipe (its type is 69 EWAPART_ELBOW)"},
       {{"VX-EV-N", "VORN7", "1", "1", "0", "-2,0"}, "lies outside the span of the pipe " + A},
-      {{"VX-EV-N", "VORN7", "1", "1", "0", "*Cancel*"}, "*Cancel*"},
+      {{"VX-EV-N", "VORN7", "1", "1", "0", "*Cancel*"},
+       "ZENTOTPX: The product VORN7 (VX-EV-N, size 1) stays in the project without being placed. To "
+       "place it later, run ZENTOTPX and answer VX-EV-N, VORN7, 1, 1 and 0, then pick the pipe."},
       {{"VX-EV-N", "VORN7", "1"}, "*Cancel*"},
   };
   for (const auto& c : cases) {
