@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include <win32personality.h>
+#include "NativePath.h"
 
 #include "CadRuntimeTest.h"
 #include "Util/FileUtils.h"
@@ -44,12 +44,7 @@ class Decompress : public CadRuntimeTest {
   }
 
   std::string Path(const std::string& name) const { return folder + "\\" + name; }
-  static std::string Unix(const std::string& windowsPath) {
-    std::string unix;
-    DWORD error = 0;
-    EXPECT_TRUE(win32p::ToUnixPath(windowsPath.c_str(), unix, &error)) << windowsPath;
-    return unix;
-  }
+  static std::string Unix(const std::string& windowsPath) { return NativePath(windowsPath); }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(Unix(Path(name)), std::ios::binary) << bytes;
   }

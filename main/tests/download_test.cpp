@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include <win32personality.h>
+#include "NativePath.h"
 
 #include "CadRuntimeTest.h"
 #include "Util/FileUtils.h"
@@ -40,12 +40,7 @@ void ClearSetting(const char* name) {
   RegCloseKey(key);
 }
 
-std::string Unix(const std::string& windowsPath) {
-  std::string unix;
-  DWORD error = 0;
-  EXPECT_TRUE(win32p::ToUnixPath(windowsPath.c_str(), unix, &error)) << windowsPath;
-  return unix;
-}
+std::string Unix(const std::string& windowsPath) { return NativePath(windowsPath); }
 
 std::string Pattern(size_t size) {
   std::string data(size, '\0');

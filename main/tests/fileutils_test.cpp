@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include <win32personality.h>
+#include "NativePath.h"
 
 #include "Util/FileUtils.h"
 
@@ -56,9 +56,7 @@ TEST_F(FolderTree, RemovesReadOnlyFilesAndNestedFolders) {
 }
 
 TEST_F(FolderTree, LinksGoButNotWhatTheyPointAt) {
-  std::string unixRoot;
-  DWORD error = 0;
-  ASSERT_TRUE(win32p::ToUnixPath(root.c_str(), unixRoot, &error));
+  const std::string unixRoot = NativePath(root);
   const std::filesystem::path outside = unixRoot + ".outside";
   std::filesystem::create_directories(outside / "inner");
   std::ofstream(outside / "inner" / "kept.txt") << "kept";
@@ -90,9 +88,7 @@ TEST_F(FolderTree, EntriesBeyondTheLongestPathAreSkipped) {
   folder += std::string(MAX_PATH - 20 - folder.size(), 'f');
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr)) << folder.size();
   MakeFile(folder + "\\short");
-  std::string unixFolder;
-  DWORD error = 0;
-  ASSERT_TRUE(win32p::ToUnixPath(folder.c_str(), unixFolder, &error));
+  const std::string unixFolder = NativePath(folder);
   const std::string longFile = unixFolder + "/" + std::string(30, 'n');
   std::ofstream(longFile) << "x";
   ASSERT_TRUE(std::filesystem::exists(longFile));

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "Lib/ORegistry.h"
+#include "UnderWine.h"
 #include "Util/Diag.h"
 
 namespace {
@@ -186,6 +187,9 @@ TEST_F(RegistryTest, SetKeyPathCodesAndReports) {
       {path.c_str(), false, 0, "", path},
   };
   for (const auto& c : cases) {
+    // Windows documents that a key path may not begin with a backslash, not what it does with an
+    // empty part inside; Wine makes the key. Ours refuses it.
+    if (UnderWine() && c.path == twice.c_str()) continue;
     int code = 0;
     const std::string reports = Reported([&] { code = reg->SetKeyPath(c.path, c.create); });
     const char* shown = c.path != nullptr ? c.path : "(null)";
@@ -208,8 +212,11 @@ TEST_F(RegistryTest, CreateKeyTakesThePathOrTheCurrentOne) {
   EXPECT_EQ(0, reg->CreateKey()) << "the current key again: opened";
 
   const std::string bad = path + "\\\\Bad";
-  EXPECT_EQ(ReportLine("Registry::CreateKey", "Registry::CreateKey can't create key \"" + bad + "\""),
-            Reported([&] { EXPECT_EQ(REGISTRY_REFUSED, reg->CreateKey(bad.c_str())); }));
+  // An empty part of the path: refused here, made by Wine (see SetKeyPathCodesAndReports).
+  if (!UnderWine()) {
+    EXPECT_EQ(ReportLine("Registry::CreateKey", "Registry::CreateKey can't create key \"" + bad + "\""),
+              Reported([&] { EXPECT_EQ(REGISTRY_REFUSED, reg->CreateKey(bad.c_str())); }));
+  }
   EXPECT_EQ(path, reg->GetKeyPath());
   EXPECT_FALSE(reg->KeyExists(""));
   EXPECT_TRUE(reg->KeyExists(path.c_str()));
@@ -460,6 +467,9 @@ TEST_F(RegistryTest, StringBufferIsCutAndAlwaysTerminated) {
       {"Bare", 1, "dflt", REGISTRY_NO_VALUE, ""},
   };
   for (const auto& c : cases) {
+    // Wine stores "abcde" with a terminator when the byte after the 5 given is one, so the value
+    // is 6 bytes; Windows stores the bytes as given.
+    if (UnderWine() && std::string(c.name) == "Bare" && c.size == 5) continue;
     char buffer[24];
     memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(c.code, reg->GetStringValue(c.name, buffer, c.size, c.defaultValue)) << c.name << " " << c.size;

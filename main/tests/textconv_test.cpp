@@ -46,20 +46,20 @@ TEST(AnsiToBstr, AnsiTextRoundTripsThroughWide) {
 
 TEST(BstrToAnsi, CutsAndReplaces) {
   char out[32];
-  std::u16string forty(40, u'x');
+  std::basic_string<WCHAR> forty(40, WCHAR('x'));
   BstrToAnsi(forty.c_str(), out, sizeof out);
   EXPECT_EQ(std::string(31, 'x'), out);
 
-  BstrToAnsi(u"a\u4E2Db", out, sizeof out);  // a character Windows-1252 lacks
+  BstrToAnsi(OLESTR("a\u4E2Db"), out, sizeof out);  // a character Windows-1252 lacks
   EXPECT_STREQ("a?b", out);
 
   EXPECT_EQ(nullptr, BstrToAnsi(nullptr, out, sizeof out));
-  EXPECT_EQ(nullptr, BstrToAnsi(u"a", nullptr, 4));
+  EXPECT_EQ(nullptr, BstrToAnsi(OLESTR("a"), nullptr, 4));
 }
 
 TEST(WideToMultiByte, CutsUtf8AtACharacterBoundary) {
   char out[4];
-  WideToMultiByte(u"a\u00E9\u00E9", out, sizeof out, CP_UTF8);  // a, then two 2-byte characters
+  WideToMultiByte(OLESTR("a\u00E9\u00E9"), out, sizeof out, CP_UTF8);  // a, then two 2-byte characters
   EXPECT_STREQ("a\xC3\xA9", out);
 }
 

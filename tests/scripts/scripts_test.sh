@@ -44,6 +44,7 @@ case "$case_name" in
     printf '#!/usr/bin/env bash\necho "--- fuzzing one"\necho "--- fuzzing two"\n' \
       >"$work/tree/scripts/fuzz"
     printf '#!/usr/bin/env bash\necho "cross-compiled"\n' >"$work/tree/scripts/wincheck"
+    printf '#!/usr/bin/env bash\necho "under Wine"\necho "3 passed, 0 failed"\n' >"$work/tree/scripts/wintest"
     chmod +x "$work/tree/scripts/"*
     fake nproc 'echo 2'
     fake ctest 'cat <<OUT
@@ -67,7 +68,7 @@ exit 8'
     status=0
     BROKEN_BUILD=asan "$work/tree/scripts/test" >"$work/out.txt" 2>&1 || status=$?
     [ "$status" -ne 0 ] || fail "scripts/test succeeded with failures"
-    [ "$(tail -n 1 "$work/out.txt")" = "5 passed, 2 failed" ] ||
+    [ "$(tail -n 1 "$work/out.txt")" = "8 passed, 2 failed" ] ||
       fail "the last line is: $(tail -n 1 "$work/out.txt")"
     expect_in "$work/out.txt" "a.two ............***Failed"
     expect_in "$work/out.txt" "FAIL: the second case went wrong"
@@ -81,16 +82,18 @@ exit 8'
     status=0
     "$work/tree/scripts/test" >"$work/out.txt" 2>&1 || status=$?
     [ "$status" -eq 0 ] || fail "scripts/test failed with everything passing: $(cat "$work/out.txt")"
-    [ "$(tail -n 1 "$work/out.txt")" = "7 passed, 0 failed" ] ||
+    [ "$(tail -n 1 "$work/out.txt")" = "10 passed, 0 failed" ] ||
       fail "the last line is: $(tail -n 1 "$work/out.txt")"
-    # A fuzzer that fails, and one run that ctest cannot even start.
+    # A fuzzer that fails, a run that ctest cannot even start, and Windows tests that end without
+    # their counts.
     printf '#!/usr/bin/env bash\necho "--- fuzzing one"\necho "fuzzer one failed"\nexit 1\n' \
       >"$work/tree/scripts/fuzz"
+    printf '#!/usr/bin/env bash\necho "wine is missing"\nexit 1\n' >"$work/tree/scripts/wintest"
     fake ctest 'echo "No tests were found!!!"; exit 8'
     status=0
     "$work/tree/scripts/test" >"$work/out.txt" 2>&1 || status=$?
     [ "$status" -ne 0 ] || fail "scripts/test succeeded with failures"
-    [ "$(tail -n 1 "$work/out.txt")" = "1 passed, 3 failed" ] ||
+    [ "$(tail -n 1 "$work/out.txt")" = "1 passed, 4 failed" ] ||
       fail "the last line is: $(tail -n 1 "$work/out.txt")"
     ;;
   *)

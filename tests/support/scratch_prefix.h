@@ -1,7 +1,56 @@
 // A fresh personality prefix and scratch folder for each test: WIN32_PREFIX points into it, TMP
 // and TEMP are unset, the current directory is the scratch folder; afterwards the environment and
-// the current directory are restored and everything is removed.
+// the current directory are restored and everything is removed. Built for Windows (the
+// conformance tests under Wine), it is a scratch folder under the temporary folder alone, and its
+// paths are Windows paths.
 #pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <system_error>
+
+class ScratchPrefix : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device seed;
+    root_ = std::filesystem::temp_directory_path() / ("w32t-" + std::to_string(seed()));
+    ASSERT_TRUE(std::filesystem::create_directories(root_ / "work"));
+    std::filesystem::create_directory(root_ / "prefix");
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(root_ / "work");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::current_path(old_, ignored);
+    std::filesystem::remove_all(root_, ignored);
+  }
+  void KeepVariable(const char*) {}
+
+  std::string Work() const { return (root_ / "work").string(); }
+  std::string Prefix() const { return (root_ / "prefix").string(); }
+  std::string Win(const std::string& relative = "") const {
+    return relative.empty() ? Work() : (root_ / "work" / relative).make_preferred().string();
+  }
+  static void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path old_;
+};
+#else
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -72,3 +121,4 @@ class ScratchPrefix : public ::testing::Test {
   std::string oldCwd_;
   std::vector<std::tuple<std::string, std::string, bool>> saved_;
 };
+#endif

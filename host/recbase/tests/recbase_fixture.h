@@ -29,9 +29,14 @@ class RecbaseTest : public ::testing::Test {
     std::filesystem::remove_all(folder_, ignored);
   }
 
-  // A Unix path in the scratch folder and its Windows form.
+  // A path in the scratch folder as the standard library sees it, and its Windows form: on Windows
+  // the scratch folder is a Windows path already; here Z: is the Unix root.
   std::string Unix(const std::string& name) const { return (folder_ / name).string(); }
-  std::string Win(const std::string& name) const { return "Z:" + Unix(name); }
+  std::string Win(const std::string& name) const {
+    std::string path = Unix(name);
+    bool hasDrive = path.size() > 1 && path[1] == ':';
+    return hasDrive ? path : "Z:" + path;
+  }
 
   std::string WriteBytes(const std::string& name, const std::string& bytes) const {
     std::ofstream(Unix(name), std::ios::binary) << bytes;

@@ -205,7 +205,7 @@ bool Engine::Start(int port, std::string* error) {
   // a body; the pages this server answers have one already.
   server->set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (res.content_provider_ || !res.body.empty()) return;
-    ++requests_;
+    Count();
     const bool otherMethod = !req.method.empty() && req.method != "GET" && req.method != "HEAD";
     AnswerPage(res, otherMethod ? 405 : res.status);
     if (otherMethod) res.set_header("Allow", "GET, HEAD");
@@ -253,8 +253,13 @@ void Engine::Stop() {
   port_ = 0;
 }
 
+void Engine::Count() {
+  const long count = ++requests_;
+  if (counted_) counted_(count);
+}
+
 void Engine::Answer(const httplib::Request& req, httplib::Response& res) {
-  ++requests_;
+  Count();
   Request request = ParseRequest(req.method, req.target);
   if (request.refusal == 405) {
     AnswerPage(res, 405);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,11 +33,15 @@ class Engine {
   void Stop();
   int Port() const { return port_.load(); }
   long Requests() const { return requests_.load(); }
+  // Called with the new count as each request is counted, before it is answered (set before
+  // Start; called on the connections' threads).
+  void OnRequest(std::function<void(long)> counted) { counted_ = std::move(counted); }
 
  private:
   void Answer(const httplib::Request& req, httplib::Response& res);
   void AnswerFile(const Request& request, httplib::Response& res);
   void KeepSilent(const httplib::Request& req);
+  void Count();
   // Waits up to `pause`; false once the server stops.
   bool Pause(std::chrono::milliseconds pause);
 
@@ -46,6 +51,7 @@ class Engine {
   std::thread listener_;
   std::atomic<int> port_{0};
   std::atomic<long> requests_{0};
+  std::function<void(long)> counted_;
   std::mutex mutex_;  // guards stopping_
   std::condition_variable wake_;
   bool stopping_ = false;

@@ -1,5 +1,6 @@
-// loopserve --root DIR [--port N] [--port-file FILE]: serves DIR on 127.0.0.1 until SIGTERM or
-// SIGINT.
+// loopserve --root DIR [--port N] [--port-file FILE] [--requests-file FILE]: serves DIR on
+// 127.0.0.1 until SIGTERM or SIGINT. The requests file holds the number of requests received so
+// far, rewritten before each is answered (for a client in another process that counts them).
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 
@@ -15,16 +17,16 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: loopserve --root DIR [--port N] [--port-file FILE]\n";
+  std::cerr << "usage: loopserve --root DIR [--port N] [--port-file FILE] [--requests-file FILE]\n";
   return 2;
 }
 
 // Written beside the target and renamed, so a reader never sees half a number.
-bool WritePortFile(const std::string& path, int port) {
+bool WriteNumberFile(const std::string& path, long number) {
   std::string temporary = path + ".tmp" + std::to_string(getpid());
   {
     std::ofstream out(temporary, std::ios::trunc);
-    out << port << "\n";
+    out << number << "\n";
     if (!out.flush()) return false;
   }
   return std::rename(temporary.c_str(), path.c_str()) == 0;
@@ -33,7 +35,7 @@ bool WritePortFile(const std::string& path, int port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root, portFile;
+  std::string root, portFile, requestsFile;
   int port = 0;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
       root = value;
     } else if (option == "--port-file") {
       portFile = value;
+    } else if (option == "--requests-file") {
+      requestsFile = value;
     } else if (option == "--port") {
       char* end = nullptr;
       long number = std::strtol(value.c_str(), &end, 10);
@@ -70,13 +74,27 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   loopserve::Engine engine(root);
+  std::mutex requestsFileMutex;  // one writer at a time, the highest count last
+  long written = 0;
+  if (!requestsFile.empty()) {
+    if (!WriteNumberFile(requestsFile, 0)) {
+      std::cerr << "loopserve: cannot write the request count to " << requestsFile << "\n";
+      return 1;
+    }
+    engine.OnRequest([&](long count) {
+      std::lock_guard<std::mutex> lock(requestsFileMutex);
+      if (count <= written) return;
+      written = count;
+      WriteNumberFile(requestsFile, count);
+    });
+  }
   std::string error;
   if (!engine.Start(port, &error)) {
     std::cerr << "loopserve: " << error << "\n";
     return 1;
   }
   // The port file comes first, so whoever waits for the line below finds it.
-  if (!portFile.empty() && !WritePortFile(portFile, engine.Port())) {
+  if (!portFile.empty() && !WriteNumberFile(portFile, engine.Port())) {
     std::cerr << "loopserve: cannot write the port to " << portFile << "\n";
     engine.Stop();
     return 1;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#ifndef _WIN32  // the tests of several processes sharing a hive fork
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -91,6 +93,7 @@ std::vector<std::string> ValueNames(HKEY key) {
   return names;
 }
 
+#ifndef _WIN32
 // Runs `body` in a forked child and gives its exit status (the child's own result).
 template <typename Body>
 int InChild(Body body) {
@@ -100,6 +103,7 @@ int InChild(Body body) {
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+#endif
 
 TEST_F(Registry, CreateOpensExistingAndMakesIntermediateKeys) {
   HKEY key = nullptr;
@@ -389,7 +393,11 @@ TEST_F(Registry, EnumerationOrderAndBufferSizes) {
 TEST_F(Registry, GetValueTerminatesExpandsAndRestrictsTypes) {
   HKEY key = Create(HKEY_CURRENT_USER, "Software\\Vorn");
   ASSERT_EQ(RegSetValueExA(key, "Raw", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3), ERROR_SUCCESS);
+#ifdef _WIN32
+  _putenv_s("VORN_REG_TEST", "expanded");
+#else
   setenv("VORN_REG_TEST", "expanded", 1);
+#endif
   ASSERT_EQ(SetString(key, "Path", "%VORN_REG_TEST%\\%NO_SUCH_VAR%", REG_EXPAND_SZ), ERROR_SUCCESS);
   DWORD number = 7;
   ASSERT_EQ(RegSetValueExA(key, "Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
@@ -415,7 +423,11 @@ TEST_F(Registry, GetValueTerminatesExpandsAndRestrictsTypes) {
   size = 2;
   EXPECT_EQ(RegGetValueA(key, nullptr, "Raw", RRF_RT_ANY, &type, text, &size), ERROR_MORE_DATA);
   EXPECT_EQ(size, 4u);
+#ifdef _WIN32
+  _putenv_s("VORN_REG_TEST", "");
+#else
   unsetenv("VORN_REG_TEST");
+#endif
 }
 
 TEST_F(Registry, ClassesRootMergesUserOverMachine) {
@@ -453,6 +465,7 @@ TEST_F(Registry, ClassesRootMergesUserOverMachine) {
   EXPECT_EQ(QueryString(txt, ""), "machine");
 }
 
+#ifndef _WIN32
 // The writers are forked before this process opens the hive: a database connection must not
 // cross fork().
 TEST_F(Registry, TwoProcessesWriteOneHiveWithoutLosingWrites) {
@@ -516,5 +529,7 @@ TEST_F(Registry, FlushedValueSurvivesTheWriterBeingKilled) {
   EXPECT_EQ(reader, 0);
   EXPECT_EQ(QueryString(Open(HKEY_LOCAL_MACHINE, "Software\\Vorn", KEY_READ), "Installed"), "yes");
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "windows.h"  // first: the SDK's headers build on it
 #include "errhandlingapi.h"
 #include "handleapi.h"
 #include "synchapi.h"

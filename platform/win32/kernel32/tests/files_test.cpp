@@ -13,8 +13,12 @@
 #include "errhandlingapi.h"
 #include "fileapi.h"
 #include "scratch_prefix.h"
+#ifdef _WIN32
+#include <io.h>  // _chmod
+#else
 #include "win32crt.h"
 #include "win32personality.h"
+#endif
 #include "winbase.h"
 #include "winerror.h"
 
@@ -354,10 +358,16 @@ TEST_F(FindTest, EntriesCarryAttributesSizesAndTimes) {
   EXPECT_EQ(data.dwFileAttributes, DWORD(FILE_ATTRIBUTE_ARCHIVE));
   EXPECT_EQ(data.nFileSizeLow, 5u);
   EXPECT_EQ(data.nFileSizeHigh, 0u);
+  const uint64_t written = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+#ifdef _WIN32
+  WIN32_FILE_ATTRIBUTE_DATA attributes;
+  ASSERT_TRUE(GetFileAttributesExA((Win("dir") + "\\c.doc").c_str(), GetFileExInfoStandard, &attributes));
+  EXPECT_EQ(written, uint64_t(attributes.ftLastWriteTime.dwHighDateTime) << 32 | attributes.ftLastWriteTime.dwLowDateTime);
+#else
   struct stat st;
   ASSERT_EQ(stat((Work() + "/dir/c.doc").c_str(), &st), 0);
-  const uint64_t written = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
   EXPECT_EQ(written, (uint64_t(st.st_mtim.tv_sec) + 11644473600ull) * 10000000ull + st.st_mtim.tv_nsec / 100);
+#endif
   EXPECT_FALSE(FindNextFileA(find, &data));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
   EXPECT_FALSE(CloseHandle(find));  // a search handle is closed by FindClose
@@ -436,6 +446,7 @@ TEST_F(FindTest, ATreeWithReadOnlyFilesCanBeRemoved) {
   EXPECT_EQ(RemoveTree(Win("dir")), 0);
 }
 
+#ifndef _WIN32  // where our personality keeps the temporary folder
 TEST_F(FilesTest, TempPathComesFromTmpTempOrThePrefix) {
   char buffer[MAX_PATH + 1];
   // Nothing set: a private folder under the prefix.
@@ -459,6 +470,7 @@ TEST_F(FilesTest, TempPathComesFromTmpTempOrThePrefix) {
   setenv("TMP", (Win() + "\\tempfolder").c_str(), 1);  // a Windows path, in any case
   EXPECT_EQ(std::string(buffer, GetTempPathA(sizeof buffer, buffer)), Win("TempFolder") + "\\");
 }
+#endif
 
 TEST_F(FilesTest, TempFileNamesAreUniqueAndCreatedOnlyForNumberZero) {
   const std::string folder = Win();
@@ -555,6 +567,7 @@ TEST(LastError, IsKeptPerThread) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
 }
 
+#ifndef _WIN32  // the personality's own translation of POSIX errors
 TEST(LastError, ComesFromErrnoInOnePlace) {
   struct Case {
     int posixErrno;
@@ -567,5 +580,6 @@ TEST(LastError, ComesFromErrnoInOnePlace) {
     EXPECT_EQ(GetLastError(), c.error) << c.posixErrno;
   }
 }
+#endif
 
 }  // namespace

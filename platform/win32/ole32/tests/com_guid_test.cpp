@@ -5,6 +5,7 @@
 
 #include "objbase.h"
 #include "scratch_prefix.h"
+#include "initguid.h"  // last: the GUIDs below are defined here, not only declared
 
 namespace {
 
@@ -12,32 +13,32 @@ namespace {
 DEFINE_GUID(kOrdered, 0x01234567, 0x89AB, 0xCDEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF);
 DEFINE_GUID(kAllOnes, 0xFFFFFFFF, 0xFFFF, 0xFFFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF);
 
-std::u16string Lower(std::u16string text) {
+std::basic_string<OLECHAR> Lower(std::basic_string<OLECHAR> text) {
   for (auto& c : text)
-    if (c >= u'A' && c <= u'F') c = char16_t(c - u'A' + u'a');
+    if (c >= u'A' && c <= u'F') c = OLECHAR(c - u'A' + u'a');
   return text;
 }
 
 TEST(ComGuid, TextsRoundTrip) {
   struct Case {
     GUID guid;
-    std::u16string text;
+    std::basic_string<OLECHAR> text;
   } cases[] = {
-      {kOrdered, u"{01234567-89AB-CDEF-0123-456789ABCDEF}"},
-      {IID_IUnknown, u"{00000000-0000-0000-C000-000000000046}"},
-      {IID_IClassFactory, u"{00000001-0000-0000-C000-000000000046}"},
-      {kAllOnes, u"{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}"},
-      {GUID_NULL, u"{00000000-0000-0000-0000-000000000000}"},
+      {kOrdered, OLESTR("{01234567-89AB-CDEF-0123-456789ABCDEF}")},
+      {IID_IUnknown, OLESTR("{00000000-0000-0000-C000-000000000046}")},
+      {IID_IClassFactory, OLESTR("{00000001-0000-0000-C000-000000000046}")},
+      {kAllOnes, OLESTR("{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}")},
+      {GUID_NULL, OLESTR("{00000000-0000-0000-0000-000000000000}")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
     OLECHAR buffer[39];
     ASSERT_EQ(StringFromGUID2(c.guid, buffer, 39), 39);
-    EXPECT_EQ(std::u16string(buffer), c.text);
+    EXPECT_EQ(std::basic_string<OLECHAR>(buffer), c.text);
 
     LPOLESTR allocated = nullptr;
     ASSERT_EQ(StringFromCLSID(c.guid, &allocated), S_OK);
-    EXPECT_EQ(std::u16string(allocated), c.text);
+    EXPECT_EQ(std::basic_string<OLECHAR>(allocated), c.text);
     CoTaskMemFree(allocated);
 
     CLSID clsid = kAllOnes;
@@ -64,26 +65,26 @@ TEST(ComGuid, StringFromGuid2NeedsRoomForTheTerminator) {
 class ComGuidText : public ScratchPrefix {};
 
 TEST_F(ComGuidText, MalformedTextsAreRefused) {
-  const char16_t* cases[] = {
-      u"",
-      u"{}",
-      u"01234567-89AB-CDEF-0123-456789ABCDEF",      // no braces
-      u"{01234567-89AB-CDEF-0123-456789ABCDEF",     // no closing brace
-      u"{01234567-89AB-CDEF-0123-456789ABCDEF}x",   // something after it
-      u"{01234567-89AB-CDEF-0123-456789ABCDEF }",   // space inside
-      u"{0123456-789AB-CDEF-0123-456789ABCDEF}",    // dash in the wrong place
-      u"{01234567-89AB-CDEF-0123-456789ABCDE}",     // a digit short
-      u"{01234567-89AB-CDEF-0123-456789ABCDEFA}",   // a digit too many
-      u"{01234567-89AB-CDEF-0123_456789ABCDEF}",    // wrong separator
-      u"{0123456G-89AB-CDEF-0123-456789ABCDEF}",    // not a hex digit
-      u"{+1234567-89AB-CDEF-0123-456789ABCDEF}",    // a sign, which number parsers take
-      u"{ 1234567-89AB-CDEF-0123-456789ABCDEF}",    // a space, ditto
-      u"{0x234567-89AB-CDEF-0123-456789ABCDEF}",    // a hex prefix, ditto
-      u"{\uFF10123456-89AB-CDEF-0123-456789ABCDEF}",  // a full-width digit
-      u"(01234567-89AB-CDEF-0123-456789ABCDEF)",
+  const OLECHAR* cases[] = {
+      OLESTR(""),
+      OLESTR("{}"),
+      OLESTR("01234567-89AB-CDEF-0123-456789ABCDEF"),      // no braces
+      OLESTR("{01234567-89AB-CDEF-0123-456789ABCDEF"),     // no closing brace
+      OLESTR("{01234567-89AB-CDEF-0123-456789ABCDEF}x"),   // something after it
+      OLESTR("{01234567-89AB-CDEF-0123-456789ABCDEF }"),   // space inside
+      OLESTR("{0123456-789AB-CDEF-0123-456789ABCDEF}"),    // dash in the wrong place
+      OLESTR("{01234567-89AB-CDEF-0123-456789ABCDE}"),     // a digit short
+      OLESTR("{01234567-89AB-CDEF-0123-456789ABCDEFA}"),   // a digit too many
+      OLESTR("{01234567-89AB-CDEF-0123_456789ABCDEF}"),    // wrong separator
+      OLESTR("{0123456G-89AB-CDEF-0123-456789ABCDEF}"),    // not a hex digit
+      OLESTR("{+1234567-89AB-CDEF-0123-456789ABCDEF}"),    // a sign, which number parsers take
+      OLESTR("{ 1234567-89AB-CDEF-0123-456789ABCDEF}"),    // a space, ditto
+      OLESTR("{0x234567-89AB-CDEF-0123-456789ABCDEF}"),    // a hex prefix, ditto
+      OLESTR("{\uFF10123456-89AB-CDEF-0123-456789ABCDEF}"),  // a full-width digit
+      OLESTR("(01234567-89AB-CDEF-0123-456789ABCDEF)"),
   };
-  for (const char16_t* text : cases) {
-    SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)));
+  for (const OLECHAR* text : cases) {
+    SCOPED_TRACE(std::string(text, text + std::char_traits<OLECHAR>::length(text)));
     CLSID clsid = kOrdered;
     EXPECT_EQ(CLSIDFromString(text, &clsid), CO_E_CLASSSTRING);
     EXPECT_TRUE(clsid == CLSID_NULL);
@@ -97,8 +98,8 @@ TEST(ComGuid, NullPointers) {
   CLSID clsid = kOrdered;
   EXPECT_EQ(CLSIDFromString(nullptr, &clsid), S_OK);  // the null class
   EXPECT_TRUE(clsid == CLSID_NULL);
-  EXPECT_EQ(CLSIDFromString(u"{01234567-89AB-CDEF-0123-456789ABCDEF}", nullptr), E_INVALIDARG);
-  EXPECT_EQ(IIDFromString(u"{01234567-89AB-CDEF-0123-456789ABCDEF}", nullptr), E_INVALIDARG);
+  EXPECT_EQ(CLSIDFromString(OLESTR("{01234567-89AB-CDEF-0123-456789ABCDEF}"), nullptr), E_INVALIDARG);
+  EXPECT_EQ(IIDFromString(OLESTR("{01234567-89AB-CDEF-0123-456789ABCDEF}"), nullptr), E_INVALIDARG);
   EXPECT_EQ(StringFromCLSID(kOrdered, nullptr), E_INVALIDARG);
   EXPECT_EQ(StringFromIID(kOrdered, nullptr), E_INVALIDARG);
   EXPECT_EQ(CoCreateGuid(nullptr), E_INVALIDARG);

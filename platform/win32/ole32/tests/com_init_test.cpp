@@ -7,6 +7,7 @@
 
 #include "ole2.h"
 #include "scratch_prefix.h"
+#include "initguid.h"  // last: the GUIDs below are defined here, not only declared
 
 namespace {
 

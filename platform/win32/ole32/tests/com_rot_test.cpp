@@ -7,6 +7,7 @@
 
 #include "com_test_object.h"
 #include "ole2.h"
+#include "initguid.h"  // last: the GUIDs below are defined here, not only declared
 
 namespace {
 

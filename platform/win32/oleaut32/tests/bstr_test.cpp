@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "windows.h"  // first: the SDK's headers build on it
 #include "oleauto.h"
 
 namespace {
@@ -17,26 +18,26 @@ uint32_t Prefix(BSTR s) {
 
 TEST(Bstr, IsPrefixedWithItsByteCountAndTerminated) {
   struct Case {
-    std::u16string text;
+    std::basic_string<OLECHAR> text;
     UINT length;
-  } cases[] = {{u"abc", 3}, {u"", 0}, {std::u16string(u"a\0b", 3), 3}, {u"\U0001F600", 2}};
+  } cases[] = {{OLESTR("abc"), 3}, {OLESTR(""), 0}, {std::basic_string<OLECHAR>(OLESTR("a\0b"), 3), 3}, {OLESTR("\U0001F600"), 2}};
   for (const auto& c : cases) {
     BSTR s = SysAllocStringLen(c.text.data(), UINT(c.text.size()));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(SysStringLen(s), c.length);
     EXPECT_EQ(SysStringByteLen(s), c.length * 2);
     EXPECT_EQ(Prefix(s), c.length * 2);
-    EXPECT_EQ(std::u16string(s, c.length), c.text);
+    EXPECT_EQ(std::basic_string<OLECHAR>(s, c.length), c.text);
     EXPECT_EQ(s[c.length], u'\0');
     SysFreeString(s);
   }
 }
 
 TEST(Bstr, AllocStringCopiesUpToTheTerminator) {
-  BSTR s = SysAllocString(u"hello");
+  BSTR s = SysAllocString(OLESTR("hello"));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(SysStringLen(s), 5u);
-  EXPECT_EQ(std::u16string(s), u"hello");
+  EXPECT_EQ(std::basic_string<OLECHAR>(s), OLESTR("hello"));
   SysFreeString(s);
   EXPECT_EQ(SysAllocString(nullptr), nullptr);
 }
@@ -46,8 +47,8 @@ TEST(Bstr, LengthWithoutTextGivesAnEmptyTerminatedBuffer) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(SysStringLen(s), 4u);
   EXPECT_EQ(s[4], u'\0');
-  std::memcpy(s, u"wxyz", 8);  // the caller fills it
-  EXPECT_EQ(std::u16string(s), u"wxyz");
+  std::memcpy(s, OLESTR("wxyz"), 8);  // the caller fills it
+  EXPECT_EQ(std::basic_string<OLECHAR>(s), OLESTR("wxyz"));
   SysFreeString(s);
 }
 
@@ -67,12 +68,12 @@ TEST(Bstr, NullIsTheEmptyString) {
 }
 
 TEST(Bstr, ReAllocMayTakeTextFromTheOldString) {
-  BSTR s = SysAllocString(u"abcdef");
+  BSTR s = SysAllocString(OLESTR("abcdef"));
   ASSERT_TRUE(SysReAllocString(&s, s + 2));
-  EXPECT_EQ(std::u16string(s), u"cdef");
+  EXPECT_EQ(std::basic_string<OLECHAR>(s), OLESTR("cdef"));
   ASSERT_TRUE(SysReAllocStringLen(&s, s, 2));
   EXPECT_EQ(SysStringLen(s), 2u);
-  EXPECT_EQ(std::u16string(s), u"cd");
+  EXPECT_EQ(std::basic_string<OLECHAR>(s), OLESTR("cd"));
   SysFreeString(s);
 }
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "windows.h"  // first: the SDK's headers build on it
 #include "dialogfixture_res.h"
 #include "scratch_prefix.h"
+#ifndef _WIN32  // the personality's console back end, which prints what a failing procedure did
 #include "scripted_console.h"
 #include "win32personality.h"
-#include "windows.h"
+#endif
 
 namespace {
 
@@ -36,8 +38,10 @@ class ConformanceTest : public ScratchPrefix {
  protected:
   void SetUp() override {
     ScratchPrefix::SetUp();
+#ifndef _WIN32
     win32p::ConsoleHost host{&ScriptedConsole::Write, &ScriptedConsole::ReadLine, &console_};
     win32p::SetConsoleHost(&host);
+#endif
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &Proc;
@@ -54,7 +58,9 @@ class ConformanceTest : public ScratchPrefix {
     }
     EXPECT_TRUE(UnregisterClassA(kClass, nullptr));
     if (module_) FreeLibrary(module_);
+#ifndef _WIN32
     win32p::SetConsoleHost(nullptr);
+#endif
     ScratchPrefix::TearDown();
   }
 
@@ -68,7 +74,11 @@ class ConformanceTest : public ScratchPrefix {
 
   HINSTANCE Fixture() {
     if (!module_) {
+#ifdef _WIN32
+      module_ = LoadLibraryA((std::string("Z:") + DIALOGFIXTURE_DIR + "/DialogFixture.dll").c_str());
+#else
       module_ = LoadLibraryA(win32p::ToWindowsPath(std::string(DIALOGFIXTURE_DIR) + "/DialogFixture.dll").c_str());
+#endif
     }
     EXPECT_NE(module_, nullptr);
     return reinterpret_cast<HINSTANCE>(module_);
@@ -80,7 +90,9 @@ class ConformanceTest : public ScratchPrefix {
     return n;
   }
 
+#ifndef _WIN32
   ScriptedConsole console_;
+#endif
   std::vector<HWND> created_;
   HMODULE module_ = nullptr;
 };
@@ -676,6 +688,9 @@ TEST_F(ConformanceTest, DialogUnitsToPixels) {
 }
 
 // --- Procedures that throw ----------------------------------------------------------------------
+// C++ exceptions out of a window procedure are the personality's to catch and report; Windows
+// promises nothing for them.
+#ifndef _WIN32
 
 TEST_F(ConformanceTest, AThrowingProcedureGetsTheDefaultAnswerAndTheLoopGoesOn) {
   HWND window = Create(WS_POPUP, 0, 0, 10, 10);
@@ -722,5 +737,7 @@ TEST_F(ConformanceTest, ADialogProcedureThatThrowsLeavesTheMessageToTheDialogMan
       << console_.output;
   EXPECT_NE(console_.output.find("[Vessel name closed]"), std::string::npos);
 }
+
+#endif  // _WIN32
 
 }  // namespace

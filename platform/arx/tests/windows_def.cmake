@@ -1,0 +1,25 @@
+# cmake -DDEF=<arx.def> -DLIBRARY=<libarx.so> -DNM=<nm> -DCXXFILT=<c++filt> -P windows_def.cmake
+# Fails unless the CAD runtime exports every function that the Windows build's import library
+# (made from the .def) promises the modules. The .def is in mingw-w64's mangling, where the
+# 16-bit character is wchar_t and 64-bit integers are long long; here they are char16_t and long.
+execute_process(COMMAND "${NM}" -DC --defined-only "${LIBRARY}" OUTPUT_VARIABLE table RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot read the symbols of ${LIBRARY}")
+endif()
+string(REGEX REPLACE "\n[0-9a-f]+ [TW] " "\n" table "\n${table}")
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/DefExports.cmake)
+vorn_def_exports("${DEF}" symbols)
+set(missing)
+foreach(symbol ${symbols})
+  execute_process(COMMAND "${CXXFILT}" "${symbol}" OUTPUT_VARIABLE name OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REPLACE "wchar_t" "char16_t" name "${name}")
+  string(REPLACE "long long" "long" name "${name}")
+  string(FIND "${table}" "\n${name}\n" at)
+  if(at EQUAL -1)
+    list(APPEND missing "${name}")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " text)
+  message(FATAL_ERROR "${LIBRARY} does not export what ${DEF} names:\n  ${text}")
+endif()
