@@ -122,7 +122,8 @@ void ZvConn::ChooseWorkFolder() {
   if (length == 0 || length >= MAX_PATH) return;
   char name[MAX_PATH];
   if (GetTempFileNameA(temp, "Vornweb", 0, name) == 0) return;
-  DeleteFileA(name);
+  // The name's file makes way for the folder; one that will not go is not left behind either.
+  if (!DeleteFileRetrying(name)) return;
   // Only a folder made here may be removed at the end, so a failure leaves the field empty.
   if (!CreateDirectoryA(name, nullptr)) return;
   memcpy(workFolder, name, strlen(name) + 1);

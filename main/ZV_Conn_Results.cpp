@@ -14,6 +14,7 @@
 #include "ResultFile.h"
 #include "Util/DecompressFile.h"
 #include "Util/DownloadFile.h"
+#include "Util/FileUtils.h"
 #include "Util/TextConv.h"
 #include "Util/TextUtils.h"
 #include "Util/TransferLimits.h"
@@ -46,14 +47,67 @@ bool LargerThan(const std::string& path, ULONGLONG limit) {
   return larger;
 }
 
-// Downloads `url` into `target` (an existing file replaced), through a temporary file and the
-// gzip reader when the address contains `packedMark`. False on failure, reported with the address
-// on one line whatever it holds.
-bool FetchDatabaseFile(const std::string& url, const char* packedMark, const std::string& target,
-                       const char* failureFormat) {
+// What the product files begin with: a record database its magic bytes, a data dictionary its
+// first line.
+const char kDatabaseMagic[] = "RBDB\r\n\x1a\n";
+const char kDictionaryMagic[] = "RECBASE DICTIONARY 1";
+
+// What a product file must begin with, and what to call it when it does not.
+struct ProductFileKind {
+  const char* packedMark;  // in the address of a gzip download
+  const char* magic;
+  size_t magicSize;
+  const char* failureFormat;  // the download failed: the title, the address
+  const char* what;           // "record database", "data dictionary"
+};
+
+const ProductFileKind kDatabaseFile = {".qpdz", kDatabaseMagic, sizeof kDatabaseMagic - 1,
+                                       "\n%s: Can not download product database '%s'", "record database"};
+const ProductFileKind kDictionaryFile = {".ddqz", kDictionaryMagic, sizeof kDictionaryMagic - 1,
+                                         "\n%s: Can not download product database data dictionary '%s'",
+                                         "data dictionary"};
+
+// Whether the file at `path` begins as `kind` does; `empty` tells a file of no bytes.
+bool BeginsAs(const std::string& path, const ProductFileKind& kind, bool* empty) {
+  *empty = false;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char head[32] = {};
+  DWORD got = 0;
+  const bool read = ReadFile(file, head, static_cast<DWORD>(kind.magicSize), &got, nullptr) != FALSE;
+  CloseHandle(file);
+  *empty = read && got == 0;
+  return read && got == kind.magicSize && memcmp(head, kind.magic, kind.magicSize) == 0;
+}
+
+// A downloaded product file that is not of its kind (an empty answer, an error page sent as
+// success) is refused here, so the host never reads it: said, removed, false.
+bool IsOfItsKind(const std::string& url, const std::string& target, const ProductFileKind& kind) {
+  bool empty = false;
+  if (BeginsAs(target, kind, &empty)) return true;
+  CmdPrintf(empty ? "\n%s: The file downloaded from '%s' is empty, not a %s."
+                  : "\n%s: The file downloaded from '%s' is not a %s.",
+            VORN_TITLE, VisibleText(url).c_str(), kind.what);
   DeleteFileA(target.c_str());
+  return false;
+}
+
+// Removes the temporary file at `path`; what stays is said.
+void RemoveTemporaryFile(const std::string& path) {
+  if (DeleteFileRetrying(path.c_str())) return;
+  CmdPrintf("%s: The temporary file %s could not be removed.\n", VORN_TITLE, path.c_str());
+}
+
+// Downloads `url` into `target` (an existing file replaced), through a temporary file and the
+// gzip reader when the address contains the kind's packed mark, and checks that it is a file of
+// its kind. False on failure, reported with the address on one line whatever it holds.
+bool FetchDatabaseFile(const std::string& url, const ProductFileKind& kind, const std::string& target) {
+  DeleteFileA(target.c_str());
+  const char* const packedMark = kind.packedMark;
+  const char* const failureFormat = kind.failureFormat;
   if (url.find(packedMark) == std::string::npos) {
-    if (DownloadFile(url.c_str(), target.c_str()) > 0) return true;
+    if (DownloadFile(url.c_str(), target.c_str()) > 0) return IsOfItsKind(url, target, kind);
     CmdPrintf(failureFormat, VORN_TITLE, VisibleText(url).c_str());
     return false;
   }
@@ -73,8 +127,8 @@ bool FetchDatabaseFile(const std::string& url, const char* packedMark, const std
     CmdPrintf(failureFormat, VORN_TITLE, VisibleText(url).c_str());
     fetched = false;
   }
-  DeleteFileA(packed);
-  return fetched;
+  RemoveTemporaryFile(packed);
+  return fetched && IsOfItsKind(url, target, kind);
 }
 
 }  // namespace
@@ -105,8 +159,8 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
       if (DownloadFile(resultUrl, resultPath.c_str(), limits.resultSize) <= 0) return -1;
     }
     if (LargerThan(resultPath, limits.resultSize)) {
-      CmdPrintf("%s: The result file %s is larger than %u MiB.\n", VORN_TITLE, resultPath.c_str(),
-                static_cast<unsigned>(limits.resultSize >> 20));
+      CmdPrintf("%s: The result file %s is larger than %s (the setting ResultSizeLimitKiB raises it).\n",
+                VORN_TITLE, resultPath.c_str(), SizeText(limits.resultSize).c_str());
       return -2;
     }
 
@@ -115,6 +169,9 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
     std::string warningText;
     try {
       ReadResultFile(resultPath, result, errorText, warningText);
+    } catch (const ResultShapeError& e) {
+      CmdPrintf("%s: The result file %s %s, more than any result holds.\n", VORN_TITLE, resultPath.c_str(), e.what());
+      status = -2;
     } catch (const ticpp::Exception&) {
       status = -2;
     } catch (...) {
@@ -146,15 +203,13 @@ int ZvConn::GetResultsFromConfigurator(const char* resultUrl) {
         return -1;
       }
       const std::string databaseUrl = Trimmed(device->FirstChildElement("ZVProductDatabaseUrl")->GetText());
-      if (!FetchDatabaseFile(databaseUrl, ".qpdz", folder + "/" + kDatabaseName,
-                             "\n%s: Can not download product database '%s'")) {
+      if (!FetchDatabaseFile(databaseUrl, kDatabaseFile, folder + "/" + kDatabaseName)) {
         status = -1;
       }
       // The dictionary is fetched whatever became of the database.
       const std::string dictionaryUrl =
           Trimmed(device->FirstChildElement("ZVProductDatabaseDictionaryUrl")->GetText());
-      if (!FetchDatabaseFile(dictionaryUrl, ".ddqz", folder + "/" + kDictionaryName,
-                             "\n%s: Can not download product database data dictionary '%s'")) {
+      if (!FetchDatabaseFile(dictionaryUrl, kDictionaryFile, folder + "/" + kDictionaryName)) {
         status = -1;
       }
     } catch (const ticpp::Exception& e) {

@@ -23,8 +23,10 @@ int RunWorkflow(ZvConn& session) {
   if (result < 0) return result;
   result = session.ExportFloors(session.XmlDocument().FirstChildElement());
   if (result < 0) return result;
+  // A host that could not write the calculation database answers with its own status, which may
+  // be positive: the network's height is then unknown, and no vessel is sized without it.
   result = SelectPipe(session);
-  if (result < 0) return result;
+  if (result != 0) return result < 0 ? result : -1;
   result = RunConfiguratorDialog(adsw_acadMainWnd(), &session);
   if (result < 0) return result;
   return session.InstallOtherPipeComponent();

@@ -250,14 +250,30 @@ int DecompressFile(const char* infilename, const char* outfilename) {
   setvbuf(out, nullptr, _IONBF, 0);
 
   // A small packed file may not unpack into a huge one: the disk is not the server's to fill.
-  const ULONGLONG limit = UnpackedSizeLimit(ReadTransferLimits(), in.Size());
+  const TransferLimits limits = ReadTransferLimits();
+  const ULONGLONG limit = UnpackedSizeLimit(limits, in.Size());
   ULONGLONG total = 0;
   int result = 0;
   int got;
   while ((got = in.Read(buffer.data(), kReadSize)) > 0) {
     total += static_cast<ULONGLONG>(got);
-    if ((limit != 0 && total > limit) ||
-        fwrite(buffer.data(), 1, static_cast<size_t>(got), out) < static_cast<size_t>(got)) {
+    if (limit != 0 && total > limit) {
+      // Said as a limit, with the setting that raises it: the disk is not what is full.
+      if (limit == limits.unpackedSize) {
+        CmdPrintf("%s: Unpacking stopped: %s would be larger than %s (the setting UnpackedSizeLimitMiB raises the "
+                  "limit).\n",
+                  VORN_TITLE, outfilename, SizeText(limit).c_str());
+      } else {
+        CmdPrintf("%s: Unpacking stopped: %s would be larger than %s, %u times the packed size and at least 1 MiB "
+                  "(the setting UnpackedSizeRatio raises the limit).\n",
+                  VORN_TITLE, outfilename, SizeText(limit).c_str(), static_cast<unsigned>(limits.unpackedRatio));
+      }
+      result = -5;
+      break;
+    }
+    // A stream without a buffer may count bytes as written that its file refused: the error
+    // flag tells.
+    if (fwrite(buffer.data(), 1, static_cast<size_t>(got), out) < static_cast<size_t>(got) || ferror(out)) {
       CmdPrintf("%s: Failed to fwrite to file %s\n", VORN_TITLE, outfilename);
       result = -5;
       break;

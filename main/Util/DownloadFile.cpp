@@ -27,7 +27,7 @@ struct Transfer {
   HANDLE file = INVALID_HANDLE_VALUE;
   HINTERNET session = nullptr;
   HINTERNET request = nullptr;
-  bool receiving = false;  // the body is being received: a failure from here on removes the file
+  bool created = false;  // the target was made: a failure from here on removes it
 
   ~Transfer() {
     if (request != nullptr) InternetCloseHandle(request);
@@ -111,6 +111,7 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
     failure = "Can't create file";
     return -1;
   }
+  transfer.created = true;
   DWORD connection = 0;
   if (!InternetGetConnectedState(&connection, 0)) {
     failure = "There is no connection to internet";
@@ -142,7 +143,6 @@ int Run(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWORD ti
     failure = "Can't write to file";
     return -5;
   }
-  transfer.receiving = true;
   // Reads fill what is left of the block being filled, which is written on a helper thread once
   // full while the next one fills. Whatever was read is written before the transfer ends.
   BlockWriter writer(transfer.file);
@@ -185,12 +185,13 @@ int Download(const char* url, const char* saveFileName, ULONGLONG sizeLimit, DWO
   try {
     Transfer transfer;
     result = Run(url, saveFileName, sizeLimit, timeLimit, transfer, failure);
-    removePart = result <= 0 && transfer.receiving;
+    removePart = result <= 0 && transfer.created;
   } catch (...) {
     CmdPrintf("%s: Error downloading file\n", VORN_TITLE);
     return -100;
   }
-  // Part of a file is no file, and a transfer stopped for its size must not leave the disk full.
+  // Part of a file is no file, nor is the empty file of an answer that never came, and a
+  // transfer stopped for its size must not leave the disk full.
   if (removePart) DeleteFileA(saveFileName);
   if (failure != nullptr) CmdPrintf("%s: Error DownloadFile: %s\n", VORN_TITLE, failure);
   return result;

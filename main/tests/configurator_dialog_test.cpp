@@ -3,6 +3,8 @@
 // and a loopback configurator server.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <windows.h>
 
 #include <aced.h>
@@ -286,6 +288,62 @@ TEST_F(DialogWindow, InitialisesWithTitleIconsAndAnEmptyBrowserWithoutASession) 
   EXPECT_EQ(std::string::npos, printed.find("**")) << printed;
 }
 
+// Only the buttons' own commands count: wParam exactly IDOK or IDCANCEL. A command whose high
+// word carries a notification (or an accelerator's 1) for the same id does nothing.
+TEST_F(DialogWindow, OnlyTheButtonsCommandsAct) {
+  const struct {
+    const char* what;
+    WPARAM wParam;
+    bool checksTheCode;  // OK ran: an empty code is refused with a box
+    bool ends;           // Cancel ran: the browser is detached
+  } cases[] = {
+      {"OK with a notification", MAKEWPARAM(IDOK, 1), false, false},
+      {"Cancel with a notification", MAKEWPARAM(IDCANCEL, 1), false, false},
+      {"Cancel with another one", MAKEWPARAM(IDCANCEL, EN_CHANGE), false, false},
+      {"OK", IDOK, true, false},
+      {"Cancel", IDCANCEL, false, true},
+  };
+  SetDlgItemTextA(dialog, 1102, "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    printed.clear();
+    SendMessageA(dialog, WM_COMMAND, c.wParam, 0);
+    EXPECT_EQ(c.checksTheCode, printed.find("**") != std::string::npos) << printed;
+    EXPECT_EQ(c.ends ? 0 : 1, fake->objects);
+  }
+}
+
+// The dialog opens centred over its owner, wherever the owner lies on the screen.
+TEST_F(DialogFixture, TheDialogOpensCentredOverItsOwner) {
+  RegisterControlClass(module);
+  WNDCLASSA ownerClass{};
+  ownerClass.lpfnWndProc = DefWindowProcA;
+  ownerClass.hInstance = module;
+  ownerClass.lpszClassName = "VornDialogOwner";
+  ASSERT_NE(0, RegisterClassA(&ownerClass));
+  const RECT owners[] = {{40, 30, 940, 730}, {500, 260, 1700, 1060}, {0, 0, 2400, 400}};
+  ConfiguratorSettings settings(nullptr);
+  for (const RECT& place : owners) {
+    SCOPED_TRACE(place.left);
+    HWND owner = CreateWindowExA(0, "VornDialogOwner", "owner", WS_OVERLAPPEDWINDOW, place.left, place.top,
+                                 place.right - place.left, place.bottom - place.top, nullptr, nullptr, module, nullptr);
+    ASSERT_NE(nullptr, owner);
+    HWND dialog = CreateDialogParamA(module, "VORNWEB_WEB", owner, ConfiguratorDialogProc,
+                                     reinterpret_cast<LPARAM>(&settings));
+    ASSERT_NE(nullptr, dialog);
+    RECT o{}, d{};
+    GetWindowRect(owner, &o);
+    GetWindowRect(dialog, &d);
+    EXPECT_LE(std::abs((o.left + o.right) - (d.left + d.right)), 2) << "across";
+    EXPECT_LE(std::abs((o.top + o.bottom) - (d.top + d.bottom)), 2) << "down";
+    UnembedBrowser(GetDlgItem(dialog, 1100));
+    DestroyWindow(dialog);
+    DestroyWindow(owner);
+  }
+  UnregisterClassA("VornDialogOwner", module);
+  UnregisterClassA(kBrowserControlClass, module);
+}
+
 TEST_F(DialogWindow, ADialogDestroyedFromOutsideDetachesItsBrowser) {
   ASSERT_EQ(1, fake->objects);
   DestroyWindow(dialog);
@@ -352,8 +410,8 @@ class DialogRun : public DialogFixture {
     DWORD error = 0;
     ASSERT_TRUE(win32p::ToUnixPath(temp, unix, &error));
     www = unix + "/www";
-    WriteUnix(www + "/db.qpd", "database");
-    WriteUnix(www + "/db.ddq", "dictionary");
+    WriteUnix(www + "/db.qpd", std::string("RBDB\r\n\x1a\n", 8) + "database");
+    WriteUnix(www + "/db.ddq", "RECBASE DICTIONARY 1\ndictionary");
     web.reset(new loopserve::Server(www));
     std::string failure;
     ASSERT_TRUE(web->Start(&failure)) << failure;

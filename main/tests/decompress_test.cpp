@@ -13,6 +13,10 @@
 
 #include "NativePath.h"
 
+#ifndef _WIN32
+#include <win32personality.h>
+#endif
+
 #include "CadRuntimeTest.h"
 #include "Util/FileUtils.h"
 #include "GzipText.h"
@@ -131,14 +135,18 @@ TEST_F(Decompress, TheSizeLimitsStopAnUnpackingThatGrowsTooLarge) {
     const char* setting;  // set to `value` in the plug-in's settings, if any
     DWORD value;
     int result;
+    std::string printed;  // after the title and "Unpacking stopped: <out> would be larger than "
   } cases[] = {
-      {"within both limits", records, true, nullptr, 0, 0},
-      {"over the size limit", records, true, "UnpackedSizeLimitMiB", 1, -5},
-      {"plain input over the size limit", records, false, "UnpackedSizeLimitMiB", 1, -5},
-      {"no size limit", records, true, "UnpackedSizeLimitMiB", 0, 0},
-      {"over the ratio", zeros, true, nullptr, 0, -5},
-      {"no ratio", zeros, true, "UnpackedSizeRatio", 0, 0},
-      {"a small file above the ratio", zeros.substr(0, kMiB), true, nullptr, 0, 0},
+      {"within both limits", records, true, nullptr, 0, 0, ""},
+      {"over the size limit", records, true, "UnpackedSizeLimitMiB", 1, -5,
+       "1 MiB (the setting UnpackedSizeLimitMiB raises the limit).\n"},
+      {"plain input over the size limit", records, false, "UnpackedSizeLimitMiB", 1, -5,
+       "1 MiB (the setting UnpackedSizeLimitMiB raises the limit).\n"},
+      {"no size limit", records, true, "UnpackedSizeLimitMiB", 0, 0, ""},
+      {"over the ratio", zeros, true, nullptr, 0, -5,
+       "1 MiB, 100 times the packed size and at least 1 MiB (the setting UnpackedSizeRatio raises the limit).\n"},
+      {"no ratio", zeros, true, "UnpackedSizeRatio", 0, 0, ""},
+      {"a small file above the ratio", zeros.substr(0, kMiB), true, nullptr, 0, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -158,11 +166,32 @@ TEST_F(Decompress, TheSizeLimitsStopAnUnpackingThatGrowsTooLarge) {
       EXPECT_EQ("", printed);
     } else {
       EXPECT_FALSE(std::filesystem::exists(Unix(Path("out"))));
-      EXPECT_EQ("Vornhale Zentivo plugin: Failed to fwrite to file " + Path("out") + "\n", printed);
+      EXPECT_EQ("Vornhale Zentivo plugin: Unpacking stopped: " + Path("out") + " would be larger than " + c.printed,
+                printed);
     }
   }
   RegDeleteTreeA(HKEY_CURRENT_USER, kPluginKey);
 }
+
+#ifndef _WIN32
+// The system refuses a write of the output (a full disk): the unpacking fails, says so and leaves
+// no part of the file, whichever of the writes is refused. The refusal is made by our
+// personality's fault switch, which Windows has not.
+TEST_F(Decompress, AWriteThatTheSystemRefusesFailsTheUnpacking) {
+  const std::string plain = Sample(3 * 1024 * 1024);  // several writes of the copy loop
+  Write("in.gz", Gzip(plain));
+  for (unsigned long n : {1ul, 2ul, 3ul}) {
+    SCOPED_TRACE(n);
+    printed.clear();
+    ASSERT_TRUE(win32p::SetFault("file-write", n));
+    const int result = DecompressFile(Path("in.gz").c_str(), Path("out").c_str());
+    win32p::SetFault("", 0);
+    EXPECT_EQ(-5, result);
+    EXPECT_EQ("Vornhale Zentivo plugin: Failed to fwrite to file " + Path("out") + "\n", printed);
+    EXPECT_FALSE(std::filesystem::exists(Unix(Path("out"))));
+  }
+}
+#endif  // _WIN32
 
 TEST_F(Decompress, FailuresAreReportedWithTheirNames) {
   Write("in.gz", Gzip("x"));

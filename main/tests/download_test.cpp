@@ -112,13 +112,14 @@ TEST_F(Download, ArgumentsAndTheTargetAreCheckedFirst) {
   EXPECT_FALSE(TargetExists()) << "nothing is created for a null address";
 }
 
-TEST_F(Download, OfflineTruncatesTheTargetAndSaysSo) {
+// A download that fails leaves no file, not even an empty one; an earlier file of the name is
+// gone as well (the target is made anew for every download).
+TEST_F(Download, OfflineLeavesNoFileAndSaysSo) {
   std::ofstream(Unix(target), std::ios::binary) << "an earlier download";
   SetSetting("GlobalUserOffline", 1);
   EXPECT_EQ(-2, DownloadFile("http://127.0.0.1:9/x", target.c_str()));
   EXPECT_EQ(kPrefix + "There is no connection to internet\n", printed);
-  EXPECT_TRUE(TargetExists());
-  EXPECT_EQ("", Target());
+  EXPECT_FALSE(TargetExists());
 }
 
 #ifdef VORN_HAVE_LOOPSERVE
@@ -175,7 +176,7 @@ TEST_F(Download, ErrorPagesOtherSchemesAndNoServerCannotBeOpened) {
     printed.clear();
     EXPECT_EQ(-4, DownloadFile(url.c_str(), target.c_str()));
     EXPECT_EQ(kPrefix + "Can't open file from internet\n", printed);
-    EXPECT_EQ("", Target()) << "created anew, and no error page in it";
+    EXPECT_FALSE(TargetExists()) << "no empty file, and no error page";
   }
   EXPECT_EQ(4, server->Requests()) << "only the web addresses reach the server";
 
@@ -184,6 +185,7 @@ TEST_F(Download, ErrorPagesOtherSchemesAndNoServerCannotBeOpened) {
   printed.clear();
   EXPECT_EQ(-4, DownloadFile(url.c_str(), target.c_str()));
   EXPECT_EQ(kPrefix + "Can't open file from internet\n", printed);
+  EXPECT_FALSE(TargetExists()) << "a refused connection leaves no empty file";
 }
 
 TEST_F(Download, AServerThatStopsSendingEndsAsAFailedRead) {
@@ -205,8 +207,7 @@ TEST_F(Download, AServerThatStopsSendingEndsAsAFailedRead) {
     printed.clear();
     EXPECT_EQ(c.result, DownloadFile(server->Url(c.path).c_str(), target.c_str()));
     // Half a file is no file: what came of a broken body is removed.
-    EXPECT_EQ(c.result == 0, !TargetExists());
-    EXPECT_EQ("", Target());
+    EXPECT_FALSE(TargetExists());
     EXPECT_EQ(c.result == 0 ? "" : kPrefix + "Can't open file from internet\n", printed);
   }
 }
@@ -233,7 +234,7 @@ TEST_F(Download, OnlyASuccessfulAnswerWithABodyIsTheResource) {
       EXPECT_NE(std::string::npos, Target().find("<html>"));
       EXPECT_EQ("", printed);
     } else {
-      EXPECT_EQ("", Target());
+      EXPECT_FALSE(TargetExists());
       EXPECT_EQ(kPrefix + "Can't open file from internet\n", printed);
     }
   }
@@ -268,7 +269,7 @@ TEST_F(Download, ATransferEndsInBoundedTime) {
     SetSetting("DownloadTimeLimitSeconds", c.timeLimit, kPluginKey);
     printed.clear();
     EXPECT_EQ(c.result, DownloadFile(server->Url(c.path).c_str(), target.c_str()));
-    EXPECT_EQ("", Target());
+    EXPECT_FALSE(TargetExists());
     EXPECT_EQ(c.result == 0 ? "" : kPrefix + "Can't open file from internet\n", printed);
   }
 }
@@ -302,7 +303,7 @@ TEST_F(Download, TheSizeLimitStopsAGrowingFile) {
       EXPECT_EQ(c.setLimit ? kMiB : kMiB + 1, Target().size());
       EXPECT_EQ("", printed);
     } else {
-      EXPECT_EQ("", Target()) << "removed, or empty when nothing was received";
+      EXPECT_FALSE(TargetExists()) << "removed, also when nothing was received";
       EXPECT_EQ(kPrefix + "Can't write to file\n", printed);
     }
   }

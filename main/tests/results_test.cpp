@@ -158,8 +158,9 @@ class Results : public HostFixture {
     }
   }
 
-  const std::string database = Records("database", 40000);
-  const std::string dictionary = Records("dictionary", 3000);
+  // What the product files begin with, then records of a sort.
+  const std::string database = std::string("RBDB\r\n\x1a\n", 8) + Records("database", 40000);
+  const std::string dictionary = "RECBASE DICTIONARY 1\n" + Records("dictionary", 3000);
   std::unique_ptr<ZvConn> session;
   std::unique_ptr<loopserve::Server> web;
   std::string tempFolder;
@@ -255,7 +256,7 @@ TEST_F(Results, UnreadableResultsAndMissingElements) {
       {"not XML", "this is not XML", -2, ""},
       {"no root", "<?xml version=\"1.0\"?>", -2, ""},
       {"not well-formed", "<result>" + Device() + "<result>", -2, ""},
-      {"nested too deep", "<result>" + Device() + deep + "</result>", -2, ""},
+      {"nested too deep", "<result>" + Device() + deep + "</result>", -2, kTitle + ": The result file "},
       {"no device", "<result><devices/></result>", -1, noDevice},
       {"a device deeper down", "<result><list>" + Device() + "</list></result>", -1, noDevice},
       {"no database address", "<result><device><ZVProductDatabaseDictionaryUrl>" + Url("db.ddq") +
@@ -299,7 +300,7 @@ TEST_F(Results, AResultOverTheSizeLimitIsRefused) {
     return xml + "</padding></result>";
   };
   const std::string tooLarge = kTitle + ": The result file " + std::string(session->WorkFolder()) +
-                               "/output.xml is larger than 16 MiB.\n";
+                               "/output.xml is larger than 256 KiB (the setting ResultSizeLimitKiB raises it).\n";
   const struct {
     const char* what;
     size_t size;
@@ -309,8 +310,8 @@ TEST_F(Results, AResultOverTheSizeLimitIsRefused) {
     std::string printed;
   } cases[] = {
       {"a large result under a raised limit", 100u << 20, 128, true, 0, ""},
-      {"over the default limit", 16u << 20, 0, true, -1, kTitle + ": Error DownloadFile: Can't write to file\n"},
-      {"over the default limit, already in the folder", 16u << 20, 0, false, -2, tooLarge},
+      {"over the default limit", 256u << 10, 0, true, -1, kTitle + ": Error DownloadFile: Can't write to file\n"},
+      {"over the default limit, already in the folder", 256u << 10, 0, false, -2, tooLarge},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -325,6 +326,73 @@ TEST_F(Results, AResultOverTheSizeLimitIsRefused) {
     std::filesystem::remove(Unix(session->WorkFolder()) + "/output.qpd");
   }
   EXPECT_EQ("result", RootName()) << "only the result within the limit was read";
+}
+
+// Results built to take the XML library's time and memory: at each limit the result is read,
+// just over it refused before it is parsed, with a sentence that names what it holds too much of,
+// whether it came from the configurator or lies in the folder already.
+TEST_F(Results, ResultBombsAreReadUpToEachLimitAndRefusedJustOverIt) {
+  const std::string head = "<result>" + Device();
+  const size_t headElements = 5;  // the result, the device and its three children
+  const auto elements = [&](size_t count) {
+    std::string xml = head;
+    for (size_t i = headElements; i < count; ++i) xml += "<a/>";
+    return xml + "</result>";
+  };
+  const auto attributes = [&](size_t count) {
+    std::string xml = head + "<a";
+    for (size_t i = 0; i < count; ++i) xml += " n" + std::to_string(i) + "='v>/'";
+    return xml + "/></result>";
+  };
+  const auto levels = [&](size_t count) {
+    std::string xml = head;
+    for (size_t i = 1; i < count; ++i) xml += "<a x='1'>";
+    for (size_t i = 1; i < count; ++i) xml += "</a>";
+    return xml + "</result>";
+  };
+  const auto sized = [&](size_t size) {
+    std::string xml = head + "<!-- <a><a><a> -->";
+    const std::string tail = "</result>";
+    xml.append(size - xml.size() - tail.size(), 'x');
+    return xml + tail;
+  };
+  const std::string refused = kTitle + ": The result file " + std::string(session->WorkFolder()) + "/output.xml ";
+  const std::string tooLarge = refused + "is larger than 256 KiB (the setting ResultSizeLimitKiB raises it).\n";
+  const struct {
+    const char* what;
+    std::string xml;
+    std::string printed;  // empty: read
+  } cases[] = {
+      {"10000 elements", elements(10000), ""},
+      {"10001 elements", elements(10001), refused + "has more than 10000 elements, more than any result holds.\n"},
+      {"64 attributes", attributes(64), ""},
+      {"65 attributes", attributes(65), refused + "has more than 64 attributes on one element, more than any result holds.\n"},
+      {"32 levels", levels(32), ""},
+      {"33 levels", levels(33), refused + "has more than 32 levels of elements, more than any result holds.\n"},
+      {"256 KiB", sized(256 << 10), ""},
+      {"256 KiB and a byte", sized((256 << 10) + 1), tooLarge},
+  };
+  for (const auto& c : cases) {
+    for (const bool download : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (download ? ", downloaded" : ", in the folder"));
+      const std::string url = Publish(c.xml);
+      if (!download) WriteUnix(Unix(session->WorkFolder()) + "/output.xml", c.xml);
+      printed.clear();
+      const int code = session->GetResultsFromConfigurator(download ? url.c_str() : nullptr);
+      if (c.printed.empty()) {
+        EXPECT_EQ(0, code) << printed;
+        EXPECT_EQ("", printed);
+        EXPECT_EQ(database, WorkFile("output.qpd"));
+      } else if (download && c.printed == tooLarge) {
+        EXPECT_EQ(-1, code);
+        EXPECT_EQ(kTitle + ": Error DownloadFile: Can't write to file\n", printed);
+      } else {
+        EXPECT_EQ(-2, code);
+        EXPECT_EQ(c.printed, printed);
+      }
+      std::filesystem::remove(Unix(session->WorkFolder()) + "/output.qpd");
+    }
+  }
 }
 
 // Addresses in a pretty-printed result stand between blanks and line breaks.
@@ -390,6 +458,11 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
   WriteUnix(www + "/corrupt.qpdz", corrupt);
   WriteUnix(www + "/plain.qpdz", database);
   WriteUnix(www + "/db.QPDZ", packed);
+  WriteUnix(www + "/empty.qpd", "");
+  WriteUnix(www + "/empty.qpdz", Gzip(""));
+  WriteUnix(www + "/page.ddq", "<html><body>Not found</body></html>");
+  WriteUnix(www + "/magicless.qpd", database.substr(8));
+  const std::string refused = "\n" + kTitle + ": The file downloaded from '";
   const std::string noDatabase = "\n" + kTitle + ": Can not download product database '";
   const std::string noDictionary = "\n" + kTitle + ": Can not download product database data dictionary '";
   const std::string notOpened = kTitle + ": Error DownloadFile: Can't open file from internet\n";
@@ -403,7 +476,16 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
       {"plain", "db.qpd", "db.ddq", 0, database, ""},
       {"packed", "db.qpdz", "db.ddqz", 0, database, ""},
       {"packed, with a query", "db.qpdz?v=2", "db.ddqz?lang=de", 0, database, ""},
-      {"upper case is not packed", "db.QPDZ", "db.ddq", 0, packed, ""},
+      // Packed bytes taken as they are are no record database.
+      {"upper case is not packed", "db.QPDZ", "db.ddq", -1, "", refused + Url("db.QPDZ") + "' is not a record database."},
+      // An answer of success that is no product file never reaches the host.
+      {"an empty database", "empty.qpd", "db.ddq", -1, "", refused + Url("empty.qpd") + "' is empty, not a record database."},
+      {"an empty packed database", "empty.qpdz", "db.ddq", -1, "",
+       refused + Url("empty.qpdz") + "' is empty, not a record database."},
+      {"records without the magic", "magicless.qpd", "db.ddq", -1, "",
+       refused + Url("magicless.qpd") + "' is not a record database."},
+      {"a page for the dictionary", "db.qpd", "page.ddq", -1, database,
+       refused + Url("page.ddq") + "' is not a data dictionary."},
       {"plain data behind a packed address", "plain.qpdz", "db.ddq", 0, database, ""},
       // A packed file cut short fails to unpack, and nothing of it stays.
       {"a cut packed file", "cut.qpdz", "db.ddq", -1, "", kTitle + ": Failed to fogzreadpen file "},
@@ -427,7 +509,9 @@ TEST_F(Results, ProductFilesPlainOrPacked) {
     EXPECT_TRUE(got == c.databaseFile) << got.size() << " bytes";
     // The dictionary is fetched whatever became of the database.
     const std::string dictionaryGot = WorkFile("output.ddq");
-    EXPECT_EQ(c.printed.find(noDictionary) == std::string::npos, dictionaryGot == dictionary) << dictionaryGot.size();
+    EXPECT_EQ(c.printed.find(noDictionary) == std::string::npos && c.printed.find("data dictionary.") == std::string::npos,
+              dictionaryGot == dictionary)
+        << dictionaryGot.size();
     EXPECT_EQ(0u, printed.find(c.printed)) << printed;
     if (c.code == 0) {
       EXPECT_EQ("", printed);

@@ -130,6 +130,29 @@ TEST_F(BrowserControl, FailedAttachmentsLeaveNoBrowserBehind) {
   }
 }
 
+// The browser is asked for in-process, as a server or as a handler: a registration of either
+// kind is found (a context of one kind alone would miss the other; one that reaches out of the
+// process would not be what the dialog hosts).
+TEST_F(BrowserControl, TheBrowserIsCreatedInProcessAsServerOrHandler) {
+  for (const char* kind : {"InprocServer32", "InprocHandler32"}) {
+    SCOPED_TRACE(kind);
+    fake->Reset();
+    RegDeleteTreeA(HKEY_CURRENT_USER, kBrowserClassKey);
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kBrowserClassKey) + "\\" + kind).c_str(), 0,
+                                             nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr));
+    const std::string path = win32p::ToWindowsPath(FAKE_BROWSER_MODULE);
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>(path.size() + 1));
+    RegCloseKey(key);
+    EXPECT_EQ(0, EmbedBrowser(window));
+    EXPECT_EQ(1, fake->objects);
+    UnembedBrowser(window);
+  }
+  RegDeleteTreeA(HKEY_CURRENT_USER, kBrowserClassKey);
+  RegisterBrowserModule(FAKE_BROWSER_MODULE);
+}
+
 TEST_F(BrowserControl, DetachingClosesTheBrowserOnceAndLetsItGoOfTheSite) {
   UnembedBrowser(window);  // nothing attached: nothing happens
   EXPECT_TRUE(fake->calls.empty());
@@ -380,8 +403,12 @@ TEST_F(BrowserControl, HostUiHandlerSlots) {
 TEST_F(BrowserControl, AContextMenuIsPostedToTheControlWithTheCursor) {
   Embed();
   auto* ui = SiteAs<IDocHostUIHandler>(IID_IDocHostUIHandler);
+  // x and y apart, so that swapping them shows.
+  ASSERT_TRUE(SetCursorPos(123, 45));
   POINT cursor{};
   ASSERT_TRUE(GetCursorPos(&cursor));
+  ASSERT_EQ(123, cursor.x);
+  ASSERT_EQ(45, cursor.y);
   POINT inPage{5, 6};
   EXPECT_EQ(S_OK, ui->ShowContextMenu(CONTEXT_MENU_DEFAULT, &inPage, nullptr, nullptr));
   const std::vector<MSG> posted = Posted();

@@ -108,15 +108,45 @@ local_data_plugin() {
 }
 
 # The configurator server vornweb on a free loopback port, with its results in the case's folder;
-# sets $vornweb_port and $site (its /vh address). Stopped when the case ends.
+# sets $vornweb_port and $site (its /vh address, https with --tls-cert among the options given).
+# Stopped when the case ends, or by stop_vornweb.
 start_vornweb() {
+  local scheme=http
+  case " $* " in *" --tls-cert "*) scheme=https ;; esac
   rm -f "$work/vornweb.port"
   "$build/bin/vornweb" --listen 127.0.0.1:0 --data "$build/data" --results "$work/results" \
-    --port-file "$work/vornweb.port" >"$work/vornweb.txt" 2>&1 &
+    --port-file "$work/vornweb.port" "$@" >"$work/vornweb.txt" 2>&1 &
   vornweb_pid=$!
   vornweb_port="$(wait_for_file "$work/vornweb.port" "$vornweb_pid" vornweb "$work/vornweb.txt")" ||
     fail_now "vornweb did not start"
-  site="http://127.0.0.1:$vornweb_port/vh"
+  site="$scheme://127.0.0.1:$vornweb_port/vh"
+}
+
+stop_vornweb() {
+  kill "$vornweb_pid" 2>/dev/null || true
+  wait "$vornweb_pid" 2>/dev/null || true
+}
+
+# A certificate authority of the case's own in $work/tls (authority.pem), trusted by the prefix
+# the way an administrator adds one: its file in the prefix's certificate folder.
+make_test_authority() {
+  mkdir -p "$work/tls" "$WIN32_PREFIX/certificates"
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj "/CN=Vornweb Test Authority" \
+    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
+    -keyout "$work/tls/authority.key" -out "$work/tls/authority.pem" 2>/dev/null || fail "no test authority"
+  cp "$work/tls/authority.pem" "$WIN32_PREFIX/certificates/"
+}
+
+# issue_certificate NAME SUBJECT_ALT_NAMES: $work/tls/NAME.pem (with the authority's) and NAME.key.
+issue_certificate() {
+  local name="$1" names="$2"
+  openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj "/CN=$name" \
+    -keyout "$work/tls/$name.key" -out "$work/tls/$name.csr" 2>/dev/null || fail "no key for $name"
+  printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$names" > "$work/tls/$name.ext"
+  openssl x509 -req -in "$work/tls/$name.csr" -CA "$work/tls/authority.pem" -CAkey "$work/tls/authority.key" \
+    -CAcreateserial -days 1 -extfile "$work/tls/$name.ext" -out "$work/tls/$name.pem" 2>/dev/null \
+    || fail "no certificate for $name"
+  cat "$work/tls/authority.pem" >> "$work/tls/$name.pem"
 }
 
 # A loopback port that refuses every connection, held for the whole case: bound and never

@@ -2,32 +2,23 @@
 
 #include <httplib.h>
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cctype>
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
-#include <deque>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <mutex>
-#include <thread>
-#include <vector>
 
+#include "Listener.h"
 #include "Page.h"
 #include "Query.h"
 #include "Report.h"
 #include "ResultStore.h"
 #include "ResultXml.h"
+#include "SafeFile.h"
+#include "TlsContext.h"
 #include "Sizing.h"
 
 namespace vornweb {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,57 +27,6 @@ const char kResultsPath[] = "/vh/TempFiles/";
 const char kProductsPath[] = "/vh/TempFiles/products/";
 const char kStaticPath[] = "/vh/static/";
 const char kReportPath[] = "/vh/Dialogs/Report.aspx";
-
-// A thread for each connection, up to a bound; beyond it connections wait for a free thread.
-// A client that sends its request slowly holds only its own thread, so the others are served.
-class ConnectionThreads : public httplib::TaskQueue {
- public:
-  explicit ConnectionThreads(size_t limit) : limit_(limit) {}
-
-  void enqueue(std::function<void()> fn) override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    jobs_.push_back(std::move(fn));
-    // Idle threads that have not yet taken a job are counted against the waiting jobs.
-    if (jobs_.size() > idle_ && threads_.size() < limit_) {
-      threads_.emplace_back([this] { Work(); });
-    } else {
-      ready_.notify_one();
-    }
-  }
-
-  void shutdown() override {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
-
- private:
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      ++idle_;
-      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      --idle_;
-      if (jobs_.empty()) return;  // stopping, and nothing left to do
-      std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      job();
-      lock.lock();
-    }
-  }
-
-  const size_t limit_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
-  size_t idle_ = 0;
-  bool stopping_ = false;
-};
 
 // A file name of our folders: letters, digits, '-', '_' and '.', not first, with one of the
 // given extensions. Anything else (a slash, "..", a control character) names no file of ours.
@@ -101,16 +41,13 @@ bool IsPlainName(const std::string& name, std::initializer_list<const char*> ext
   return false;
 }
 
-// A regular file (not a link) in `folder`.
-bool ReadPlainFile(const std::string& folder, const std::string& name, std::string& content) {
-  const fs::path path = fs::path(folder) / name;
-  std::error_code failure;
-  if (!fs::is_regular_file(fs::symlink_status(path, failure)) || failure) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// What a client may fetch from a folder of ours: a regular file, not through a link.
+bool ReadPlainFile(const std::string& folder, const std::string& name, size_t limit, std::string& content) {
+  return ReadRegularFile(-1, folder, name, limit, content) == FileRead::Ok;
 }
+
+constexpr size_t kProductLimit = size_t(1) << 30;
+constexpr size_t kStaticLimit = size_t(16) << 20;
 
 void NoStore(httplib::Response& res) { res.set_header("Cache-Control", "no-store"); }
 
@@ -126,11 +63,13 @@ void NotFound(httplib::Response& res) {
   res.set_content("Not found.\n", "text/plain; charset=utf-8");
 }
 
-// The library listens with a backlog of 5, so a burst of connections is dropped and retried a
-// second later; the bound socket is set to listen with the system's largest backlog.
+// The library's request handling over our own connections (see Listener).
 class HttpServer : public httplib::Server {
  public:
-  void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+  bool Handle(Connection& stream, bool closeConnection, bool& connectionClosed) {
+    return process_request(stream, closeConnection, connectionClosed,
+                           [&stream](httplib::Request& req) { stream.get_remote_ip_and_port(req.remote_addr, req.remote_port); });
+  }
 };
 
 }  // namespace
@@ -138,16 +77,12 @@ class HttpServer : public httplib::Server {
 class Site {
  public:
   Site(Options options, productdb::Catalogue catalogue)
-      : options_(std::move(options)), catalogue_(std::move(catalogue)), results_(options_.resultsFolder) {
-    server_.new_task_queue = [] { return new ConnectionThreads(1024); };
+      : options_(std::move(options)),
+        catalogue_(std::move(catalogue)),
+        listener_(options_.limits, [this](Connection& stream, bool closeConnection, bool& connectionClosed) {
+          return server_.Handle(stream, closeConnection, connectionClosed);
+        }) {
     server_.set_payload_max_length(64 * 1024);
-    // The library would share the port with any other server on it (SO_REUSEPORT), which then
-    // splits the connections between them: a taken port must fail to bind.
-    server_.set_socket_options([](int sock) {
-      int yes = 1;
-      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server_.set_keep_alive_max_count(100);
     server_.Get(kPagePath, [this](const httplib::Request& req, httplib::Response& res) { Page(req, res); });
     server_.Post(kPagePath, [this](const httplib::Request& req, httplib::Response& res) { Choose(req, res); });
     server_.Get(kReportPath, [this](const httplib::Request& req, httplib::Response& res) { Report(req, res); });
@@ -166,24 +101,34 @@ class Site {
     if (!options_.quiet) server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { Log(req, res); });
   }
 
+  ~Site() {
+    if (tls_) SSL_CTX_free(tls_);
+  }
+
   bool Bind(std::string& error) {
-    if (!results_.Ready(error)) return false;
-    if (options_.port == 0) {
-      port_ = server_.bind_to_any_port(options_.host);
-    } else if (server_.bind_to_port(options_.host, options_.port)) {
-      port_ = options_.port;
+    results_ = OpenResultStore(options_.results, error);
+    if (!results_ || !results_->Ready(error)) return false;
+    if (!options_.tlsCertificate.empty() || !options_.tlsKey.empty()) {
+      tls_ = MakeTlsContext(options_.tlsCertificate, options_.tlsKey, error);
+      if (!tls_) return false;
+      listener_.UseTls(tls_);
     }
-    if (port_ > 0) {
-      server_.WidenBacklog();
-      return true;
+    if (!listener_.Bind(options_.host, options_.port)) {
+      error = "Cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ".";
+      return false;
     }
-    error = "Cannot listen on " + options_.host + ":" + std::to_string(options_.port) + ".";
-    return false;
+    port_ = listener_.Port();
+    return true;
   }
 
   int Port() const { return port_; }
-  bool Serve() { return server_.listen_after_bind(); }
-  void Stop() { server_.stop(); }
+  bool Tls() const { return tls_ != nullptr; }
+  std::string ResultsDescription() const { return results_ ? results_->Describe() : options_.results; }
+  bool Serve() {
+    listener_.Serve();
+    return true;
+  }
+  void Stop() { listener_.Stop(); }
 
  private:
   // Where this server is reached, for the product addresses in a result. Not from the request's
@@ -193,7 +138,7 @@ class Site {
     const bool any = options_.host == "0.0.0.0" || options_.host == "::";
     std::string name = any ? "localhost" : options_.host;
     if (name.find(':') != std::string::npos) name = "[" + name + "]";
-    return "http://" + name + ":" + std::to_string(port_);
+    return (tls_ ? "https://" : "http://") + name + ":" + std::to_string(port_);
   }
 
   static std::map<std::string, FormField> QueryOf(const httplib::Request& req) {
@@ -271,7 +216,7 @@ class Site {
       return Render(res, model, 400);
     }
     std::string error;
-    if (!results_.Publish(request.sessionId.text, content, error)) {
+    if (!results_->Publish(request.sessionId.text, content, error)) {
       model.chosen.clear();
       model.chosenWarnings.clear();
       model.reportUrl.clear();
@@ -318,22 +263,28 @@ class Site {
       const std::string name = rest.substr(9);
       std::string content;
       if (!IsPlainName(name, {"qpd", "ddq", "qpdz", "ddqz"}) ||
-          !ReadPlainFile(options_.dataFolder + "/products", name, content))
+          !ReadPlainFile(options_.dataFolder + "/products", name, kProductLimit, content))
         return NotFound(res);
       res.set_content(std::move(content), "application/octet-stream");
       return;
     }
     std::string content;
-    if (rest.size() != 36 || rest.compare(32, 4, ".xml") != 0 || !IsSessionId(rest.substr(0, 32)) ||
-        !results_.Read(rest.substr(0, 32), content))
-      return NotFound(res);
+    if (rest.size() != 36 || rest.compare(32, 4, ".xml") != 0 || !IsSessionId(rest.substr(0, 32))) return NotFound(res);
+    const Lookup found = results_->Read(rest.substr(0, 32), content);
+    if (found == Lookup::Failed) {
+      res.status = 503;
+      res.set_header("Retry-After", "5");
+      res.set_content("The results cannot be read just now.\n", "text/plain; charset=utf-8");
+      return;
+    }
+    if (found == Lookup::Missing) return NotFound(res);
     res.set_content(std::move(content), "application/xml");
   }
 
   void Static(const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     std::string content;
-    if (!IsPlainName(name, {"css", "svg", "png", "ico"}) || !ReadPlainFile(options_.dataFolder + "/vornweb", name, content))
+    if (!IsPlainName(name, {"css", "svg", "png", "ico"}) || !ReadPlainFile(options_.dataFolder + "/vornweb", name, kStaticLimit, content))
       return NotFound(res);
     const std::string extension = name.substr(name.rfind('.') + 1);
     const char* type = extension == "css" ? "text/css; charset=utf-8"
@@ -362,8 +313,10 @@ class Site {
 
   Options options_;
   productdb::Catalogue catalogue_;
-  ResultStore results_;
+  std::unique_ptr<ResultStore> results_;
   HttpServer server_;
+  Listener listener_;
+  SSL_CTX* tls_ = nullptr;
   int port_ = 0;
   std::mutex logMutex_;
 };
@@ -373,6 +326,8 @@ Server::Server(Options options, productdb::Catalogue catalogue)
 Server::~Server() = default;
 bool Server::Bind(std::string& error) { return site_->Bind(error); }
 int Server::Port() const { return site_->Port(); }
+bool Server::Tls() const { return site_->Tls(); }
+std::string Server::ResultsDescription() const { return site_->ResultsDescription(); }
 bool Server::Serve() { return site_->Serve(); }
 void Server::Stop() { site_->Stop(); }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Listener.h"
 #include "catalogue.h"
 
 namespace vornweb {
@@ -13,7 +14,10 @@ struct Options {
   std::string host = "127.0.0.1";
   int port = 8460;                // 0: any free port
   std::string dataFolder;         // catalogue/, products/, vornweb/ (static files)
-  std::string resultsFolder;
+  std::string results;            // a folder, or redis://HOST:PORT[/DB]
+  std::string tlsCertificate;     // with tlsKey: serve https (PEM files)
+  std::string tlsKey;
+  Limits limits;
   std::string publicUrl;          // how clients reach the server ("http://host:port"); default the
                                   // listening address
   std::string portFile;           // where the bound port is written, for scripts and tests
@@ -30,6 +34,8 @@ class Server {
   // Binds the address; false with a sentence when it cannot.
   bool Bind(std::string& error);
   int Port() const;
+  bool Tls() const;
+  std::string ResultsDescription() const;
   // Serves until Stop; true when it stopped normally.
   bool Serve();
   void Stop();

@@ -1,8 +1,11 @@
 // vornweb: the expansion-vessel maker's web configurator.
-//   vornweb [--listen ADDR:PORT] [--data DIR] [--results DIR] [--public-url URL] [--port-file FILE] [--quiet]
+//   vornweb [--listen ADDR:PORT] [--data DIR] [--results DIR|redis://HOST:PORT[/DB]] [--public-url URL]
+//           [--tls-cert FILE --tls-key FILE] [--threads N] [--per-client N] [--request-timeout SECONDS]
+//           [--port-file FILE] [--quiet]
 // Serves the sizing page, the results of the sessions, the product files and the page's static
 // files until it is sent SIGINT or SIGTERM.
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
@@ -19,7 +22,9 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: vornweb [--listen ADDR:PORT] [--data DIR] [--results DIR] [--public-url URL] [--port-file FILE] [--quiet]";
+    "Usage: vornweb [--listen ADDR:PORT] [--data DIR] [--results DIR|redis://HOST:PORT[/DB]] [--public-url URL]\n"
+    "               [--tls-cert FILE --tls-key FILE] [--threads N] [--per-client N] [--request-timeout SECONDS]\n"
+    "               [--port-file FILE] [--quiet]";
 
 int Failed(const std::string& sentence) {
   std::fprintf(stderr, "vornweb: %s\n", sentence.c_str());
@@ -54,12 +59,29 @@ bool ParseListen(const std::string& text, std::string& host, int& port) {
   return port <= 65535;
 }
 
+// A count of the command line, within bounds.
+bool ParseCount(const char* text, int low, int high, int& value) {
+  const std::string digits = text;
+  if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  value = std::atoi(digits.c_str());
+  return value >= low && value <= high;
+}
+
+// Each connection is a descriptor: as many as the system lets this process have.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   vornweb::Options options;
   options.dataFolder = DefaultData();
-  options.resultsFolder = DefaultResults();
+  options.results = DefaultResults();
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -68,7 +90,17 @@ int main(int argc, char** argv) {
     } else if (argument == "--data" && hasValue) {
       options.dataFolder = argv[++i];
     } else if (argument == "--results" && hasValue) {
-      options.resultsFolder = argv[++i];
+      options.results = argv[++i];
+    } else if (argument == "--tls-cert" && hasValue) {
+      options.tlsCertificate = argv[++i];
+    } else if (argument == "--tls-key" && hasValue) {
+      options.tlsKey = argv[++i];
+    } else if (argument == "--threads" && hasValue) {
+      if (!ParseCount(argv[++i], 1, 100000, options.limits.threads)) return Failed(std::string("bad thread count. ") + kUsage);
+    } else if (argument == "--per-client" && hasValue) {
+      if (!ParseCount(argv[++i], 0, 100000, options.limits.perClient)) return Failed(std::string("bad connection count. ") + kUsage);
+    } else if (argument == "--request-timeout" && hasValue) {
+      if (!ParseCount(argv[++i], 1, 3600, options.limits.requestSeconds)) return Failed(std::string("bad time-out. ") + kUsage);
     } else if (argument == "--public-url" && hasValue) {
       options.publicUrl = argv[++i];
       while (!options.publicUrl.empty() && options.publicUrl.back() == '/') options.publicUrl.pop_back();
@@ -95,11 +127,13 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  RaiseDescriptorLimit();
 
   vornweb::Server server(options, std::move(catalogue));
   if (!server.Bind(error)) return Failed(error);
-  std::printf("vornweb: serving http://%s:%d/vh/Dialogs/FamilySelection.aspx (data %s, results %s)\n",
-              options.host.c_str(), server.Port(), options.dataFolder.c_str(), options.resultsFolder.c_str());
+  std::printf("vornweb: serving %s://%s:%d/vh/Dialogs/FamilySelection.aspx (data %s, results %s)\n",
+              server.Tls() ? "https" : "http", options.host.c_str(), server.Port(), options.dataFolder.c_str(),
+              server.ResultsDescription().c_str());
   std::fflush(stdout);
   if (!options.portFile.empty()) {
     const std::string temp = options.portFile + ".tmp";

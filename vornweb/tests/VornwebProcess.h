@@ -1,5 +1,5 @@
 // A vornweb server process on a free loopback port, for the tests and the benchmark; stopped with
-// SIGTERM when the object goes.
+// SIGTERM when the object goes. `more` adds options (TLS, limits).
 #pragma once
 
 #include <fcntl.h>
@@ -22,11 +22,13 @@ class VornwebProcess {
  public:
   // `folder` holds the port file and the log; `results` is the results folder.
   VornwebProcess(const std::string& program, const std::string& data, const std::string& results,
-                 const std::string& folder, const std::string& name, const std::string& listen = "127.0.0.1:0")
+                 const std::string& folder, const std::string& name, const std::string& listen = "127.0.0.1:0",
+                 const std::vector<std::string>& more = {})
       : portFile_(folder + "/" + name + ".port"), log_(folder + "/" + name + ".log") {
     std::remove(portFile_.c_str());
     std::vector<std::string> args = {program, "--listen", listen, "--data", data, "--results", results,
                                      "--port-file", portFile_};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -63,6 +65,7 @@ class VornwebProcess {
   }
 
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   std::string Log() const {
     std::ifstream in(log_);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

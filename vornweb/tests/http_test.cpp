@@ -140,7 +140,10 @@ TEST_F(Http, AChoicePublishesTheResultOfItsSessionOnly) {
   res = client->Get(ResultPath(lower).c_str());
   ASSERT_TRUE(res);
   EXPECT_EQ(200, res->status);
+  // Two results, each in the folder of its id's first two digits.
   EXPECT_EQ(2, std::distance(fs::directory_iterator(results), fs::directory_iterator()));
+  EXPECT_TRUE(fs::is_regular_file(fs::path(results) / "01" / (kIdA + ".xml")));
+  EXPECT_TRUE(fs::is_regular_file(fs::path(results) / "FE" / (kIdB + ".xml")));
 }
 
 TEST_F(Http, RefusedChoicesWriteNothing) {
@@ -332,7 +335,9 @@ TEST_F(Http, ProcessesSharingTheResultsFolderServeOneSite) {
   fetched = otherClient->Get(ResultPath(kIdA).c_str());
   ASSERT_TRUE(fetched);
   EXPECT_EQ(200, fetched->status);
-  const fs::path file = fs::path(results) / (kIdA + ".xml");
+  // Each result in the folder of its id's first two digits.
+  const fs::path file = fs::path(results) / kIdA.substr(0, 2) / (kIdA + ".xml");
+  ASSERT_TRUE(fs::is_regular_file(file));
   fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(25));
   fetched = otherClient->Get(ResultPath(kIdA).c_str());
   ASSERT_TRUE(fetched);

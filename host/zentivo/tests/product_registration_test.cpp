@@ -23,6 +23,13 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 class ProductRegistration : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -252,6 +259,69 @@ TEST_F(ProjectSaving, WritesTheProductsIntoTheFileAndKeepsTheRest) {
   }
 }
 
+// A save changes only the products that changed: every other byte of the file stays as it was
+// written (its indentation, its wrapped lines, its line ends), and what is written in follows the
+// file's own indentation.
+TEST_F(ProjectSaving, ChangesOnlyTheBytesOfWhatChanged) {
+  std::string fixture;
+  ASSERT_TRUE(test::ReadBytes(test::FixtureFolder() + "fixture.epj", fixture));
+  const std::string lastPart = "      <Part Usercode=\"vorn2\"/>\n";
+  const std::string replaced = "      <Part Usercode=\"VORN3\" ProductFamilyKey=\"VESSEL\"/>\n";
+  ASSERT_NE(std::string::npos, fixture.find(lastPart));
+  ASSERT_NE(std::string::npos, fixture.find(replaced));
+  ASSERT_NE(std::string::npos, fixture.find("\n            SupplyTypeID=")) << "the fixture wraps a line";
+  const struct {
+    const char* what;
+    const char* userCode;
+    std::string eol;
+    std::string anchor;  // the line after which the product goes, or that it replaces
+    bool replaces;
+  } cases[] = {
+      {"a new product", "VORN7", "\n", lastPart, false},
+      {"a product replaced", "VORN3", "\n", replaced, true},
+      {"a new product, CRLF line ends", "VORN7", "\r\n", lastPart, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string original = ReplaceAll(fixture, "\n", c.eol);
+    const std::string anchor = ReplaceAll(c.anchor, "\n", c.eol);
+    projectFile = folder + "copy.epj";
+    ASSERT_TRUE(test::WriteBytes(projectFile, original));
+    DrawingSnapshot drawing = test::GroundDrawing("copy.epj");
+    drawing.fileName = folder + "ground.dxf";
+    Open(drawing);
+    ASSERT_EQ(kOk, host->ManageProductData(test::AddRequest(database, "VX-EV-N", c.userCode))) << host->LastError();
+    std::string sentence;
+    ASSERT_TRUE(host->SaveProject(sentence)) << sentence;
+    std::string saved;
+    ASSERT_TRUE(test::ReadBytes(projectFile, saved));
+
+    // The bytes before and after the product are the file's own.
+    const size_t at = original.find(anchor);
+    const std::string before = original.substr(0, c.replaces ? at : at + anchor.size());
+    const std::string after = original.substr(at + anchor.size());
+    ASSERT_GT(saved.size(), before.size() + after.size());
+    EXPECT_EQ(before, saved.substr(0, before.size()));
+    EXPECT_EQ(after, saved.substr(saved.size() - after.size()));
+    // The product's own lines: at the indentation of its siblings, its children two blanks further.
+    const std::string part = saved.substr(before.size(), saved.size() - before.size() - after.size());
+    EXPECT_EQ(0u, part.find(std::string("      <Part Usercode=\"") + c.userCode + "\"")) << part;
+    EXPECT_NE(std::string::npos, part.find(c.eol + "        <Size Index=\"1\"")) << part;
+    EXPECT_NE(std::string::npos, part.find(c.eol + "      </Part>" + c.eol)) << part;
+    EXPECT_EQ(c.eol == "\r\n", part.find("\r\n") != std::string::npos);
+    if (c.eol == "\r\n") {
+      EXPECT_EQ(std::string::npos, ReplaceAll(part, "\r\n", "").find('\n')) << "one kind of line end";
+    }
+
+    ProjectModel reread;
+    std::string error;
+    ASSERT_TRUE(reread.Load(projectFile, error)) << error;
+    const QpdClass* products = reread.FindClass("hOtherComponentType");
+    ASSERT_NE(nullptr, products);
+    EXPECT_EQ(c.replaces ? 3u : 4u, products->parts.size());
+  }
+}
+
 // Characters outside the ANSI code page, written raw or as a character reference, in each
 // encoding a project file comes in: loaded, saved after a registration and read back, none is lost.
 TEST_F(ProjectSaving, KeepsEveryCharacterOfTheFile) {
@@ -263,7 +333,7 @@ TEST_F(ProjectSaving, KeepsEveryCharacterOfTheFile) {
     const char* model;      // the floor's name in the model (ANSI), null where the code page lacks it
   } characters[] = {
       {"\xC5\x82", "&#x142;", "\xC5\x82", "&#x142;", nullptr},
-      {"&#x142;", "&#x142;", "\xC5\x82", "&#x142;", nullptr},
+      {"&#x142;", "&#x142;", "&#x142;", "&#x142;", nullptr},  // text that did not change keeps its bytes
       {"\xE2\x82\xAC", "\x80", "\xE2\x82\xAC", "\x80", "\x80"},
       {"\xC3\xA4", "\xE4", "\xC3\xA4", "\xE4", "\xE4"},
   };

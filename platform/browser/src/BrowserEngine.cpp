@@ -114,6 +114,60 @@ struct EngineSignals {
     }
   }
 
+  // The system's authorities did not vouch for the server's certificate. As the Windows browser
+  // takes the certificate store's roots too, the prefix's authorities are asked; one that issued
+  // the chain for this host, within its dates, makes the certificate good for the host, and the
+  // page is loaded again. Anything else keeps the engine's error page.
+  static gboolean TlsErrors(WebKitWebView* view, gchar* failingUri, GTlsCertificate* certificate,
+                            GTlsCertificateFlags errors, gpointer data) {
+    auto* self = static_cast<BrowserEngine*>(data);
+    if (!failingUri || !certificate) return FALSE;
+    GUri* uri = g_uri_parse(failingUri, G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return FALSE;
+    const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+    const int port = g_uri_get_port(uri);
+    g_uri_unref(uri);
+    if (host.empty()) return FALSE;
+    // Only an unknown authority may be one of the prefix's; a wrong host or date stays refused.
+    if (errors != G_TLS_CERTIFICATE_UNKNOWN_CA || !TrustedByPrefix(certificate, host, port > 0 ? port : 443)) {
+      const std::string page = FailurePage(
+          "The configurator at " + host + " showed a certificate that this computer does not trust for that address,"
+          " so its page was not opened.",
+          failingUri, "Unacceptable TLS certificate");
+      webkit_web_view_load_alternate_html(view, page.c_str(), failingUri, nullptr);
+      return TRUE;
+    }
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate, host.c_str());
+    OpenLater(self, failingUri);
+    return TRUE;
+  }
+
+  static bool TrustedByPrefix(GTlsCertificate* certificate, const std::string& host, int port) {
+    const std::string folder = win32p::PrefixFolder() + "/certificates";
+    GDir* listing = g_dir_open(folder.c_str(), 0, nullptr);
+    if (!listing) return false;
+    GSocketConnectable* identity = g_network_address_new(host.c_str(), guint16(port));
+    bool trusted = false;
+    while (const gchar* name = g_dir_read_name(listing)) {
+      if (!g_str_has_suffix(name, ".pem") && !g_str_has_suffix(name, ".crt") && !g_str_has_suffix(name, ".cer")) continue;
+      gchar* path = g_build_filename(folder.c_str(), name, nullptr);
+      GTlsDatabase* authorities = g_file_test(path, G_FILE_TEST_IS_REGULAR) ? g_tls_file_database_new(path, nullptr) : nullptr;
+      g_free(path);
+      if (!authorities) continue;
+      const GTlsCertificateFlags flags = g_tls_database_verify_chain(
+          authorities, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity, nullptr,
+          G_TLS_DATABASE_VERIFY_NONE, nullptr, nullptr);
+      g_object_unref(authorities);
+      if (flags == 0) {
+        trusted = true;
+        break;
+      }
+    }
+    g_object_unref(identity);
+    g_dir_close(listing);
+    return trusted;
+  }
+
   // A page that cannot be loaded: a page of our own that says in words what failed and where,
   // with a Retry button (F5 retries too), in place of the engine's bare error text.
   static gboolean LoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failingUri, GError* error, gpointer) {
@@ -138,7 +192,14 @@ struct EngineSignals {
         error->domain == G_TLS_ERROR)
       what = host.empty() ? "The configurator could not be reached."
                           : "The configurator could not be reached at " + host + ": nothing answered there.";
-    const std::string page =
+    const std::string page = FailurePage(what, where, error->message);
+    webkit_web_view_load_alternate_html(view, page.c_str(), failingUri, nullptr);
+    return TRUE;
+  }
+
+  // Our page for a page that cannot be shown: what failed, the address, the engine's details.
+  static std::string FailurePage(const std::string& what, const std::string& where, const std::string& details) {
+    return
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>The configurator cannot be reached</title>"
         "<style>body{font-family:sans-serif;margin:2em;color:#222}h1{font-size:1.4em;color:#0b4f6c}"
         "a.retry{display:inline-block;padding:.4em 1.2em;border:1px solid #0b4f6c;border-radius:3px;"
@@ -147,10 +208,8 @@ struct EngineSignals {
         "<p>Check that the configurator is running and that the plug-in's settings name its address, then "
         "retry. Cancel closes the dialog without a vessel.</p>"
         "<a class=\"retry\" href=\"" + Escaped(where) + "\">Retry</a>"
-        "<p class=\"details\">Address: " + Escaped(where) + "<br>Details: " + Escaped(error->message) +
+        "<p class=\"details\">Address: " + Escaped(where) + "<br>Details: " + Escaped(details) +
         "</p></body></html>";
-    webkit_web_view_load_alternate_html(view, page.c_str(), failingUri, nullptr);
-    return TRUE;
   }
 
   static gboolean KeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
@@ -197,6 +256,7 @@ BrowserEngine::BrowserEngine(void* container, bool border, EngineEvents events)
   g_signal_connect(n.view, "decide-policy", G_CALLBACK(EngineSignals::DecidePolicy), this);
   g_signal_connect(n.view, "load-changed", G_CALLBACK(EngineSignals::LoadChanged), this);
   g_signal_connect(n.view, "context-menu", G_CALLBACK(EngineSignals::ContextMenu), this);
+  g_signal_connect(n.view, "load-failed-with-tls-errors", G_CALLBACK(EngineSignals::TlsErrors), this);
   g_signal_connect(n.view, "load-failed", G_CALLBACK(EngineSignals::LoadFailed), this);
   g_signal_connect(n.view, "key-press-event", G_CALLBACK(EngineSignals::KeyPress), this);
   n.outer = GTK_WIDGET(n.view);

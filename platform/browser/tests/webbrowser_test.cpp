@@ -235,6 +235,56 @@ TEST_F(WebBrowserTest, ActivatesInPlaceAskingTheSiteInOrder) {
   EXPECT_EQ(site.calls.back(), "OnInPlaceDeactivate");
 }
 
+// The page's widgets below every top-level window: the frame that draws a 3-D border around the
+// page is there only when the host does not ask for none.
+void CollectWidgets(GtkWidget* widget, std::vector<GtkWidget*>& all) {
+  all.push_back(widget);
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget),
+                         [](GtkWidget* child, gpointer data) {
+                           CollectWidgets(child, *static_cast<std::vector<GtkWidget*>*>(data));
+                         },
+                         &all);
+  }
+}
+
+int FramedPages() {
+  int framed = 0;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* item = toplevels; item; item = item->next) {
+    std::vector<GtkWidget*> all;
+    CollectWidgets(GTK_WIDGET(item->data), all);
+    for (GtkWidget* w : all) {
+      if (!GTK_IS_FRAME(w)) continue;
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
+      if (child && WEBKIT_IS_WEB_VIEW(child) && gtk_frame_get_shadow_type(GTK_FRAME(w)) != GTK_SHADOW_NONE) ++framed;
+    }
+  }
+  g_list_free(toplevels);
+  return framed;
+}
+
+TEST_F(WebBrowserTest, TheHostsNoBorderFlagLeavesThePageWithoutAFrame) {
+  const struct {
+    const char* what;
+    DWORD flags;
+    int framed;
+  } cases[] = {{"no 3-D border", DOCHOSTUIFLAG_NO3DBORDER, 0}, {"the default border", 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    site.hostFlags = c.flags;
+    Activate();
+    EXPECT_EQ(c.framed, FramedPages());
+    IOleObject* ole = nullptr;
+    ASSERT_EQ(web->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)), S_OK);
+    ole->Close(OLECLOSE_NOSAVE);
+    ole->Release();
+    web->Release();
+    web = nullptr;
+    EXPECT_EQ(0, FramedPages()) << "the page goes with the object";
+  }
+}
+
 TEST_F(WebBrowserTest, DocumentAnswersTitleAddressAndState) {
   Activate();
   const std::string path = Page("doc.html", "<html><head><title>Sizing</title></head><body>Vessel</body></html>");

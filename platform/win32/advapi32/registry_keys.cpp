@@ -1,6 +1,7 @@
 // The registry functions on keys: open, create, close, delete, enumerate, describe, flush.
 #include <cstring>
 
+#include "faults.h"
 #include "registry_handles.h"
 #include "registry_view.h"
 #include "winerror.h"
@@ -66,6 +67,7 @@ WIN32API LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserv
   if (!phkResult || !lpSubKey) return ERROR_INVALID_PARAMETER;
   // Volatile keys are kept like the others; links are not supported.
   if (dwOptions & REG_OPTION_CREATE_LINK) return ERROR_NOT_SUPPORTED;
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::RegistryWrite, &fault)) return LSTATUS(fault);
   return RegGuard(
       [&]() -> LONG { return OpenOrCreate(hKey, lpSubKey, true, lpClass, samDesired, phkResult, lpdwDisposition); });
 }
@@ -92,6 +94,7 @@ WIN32API LSTATUS WINAPI RegFlushKey(HKEY hKey) {
 
 WIN32API LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   if (!lpSubKey) return ERROR_INVALID_PARAMETER;
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::RegistryWrite, &fault)) return LSTATUS(fault);
   return RegGuard([&]() -> LONG {
     std::shared_ptr<RegKey> key;
     LONG rc = RegFindKey(hKey, key);
@@ -110,6 +113,7 @@ WIN32API LSTATUS WINAPI RegDeleteKeyExA(HKEY hKey, LPCSTR lpSubKey, REGSAM samDe
 }
 
 WIN32API LSTATUS WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::RegistryWrite, &fault)) return LSTATUS(fault);
   return RegGuard([&]() -> LONG {
     std::shared_ptr<RegKey> key;
     LONG rc = RegFindKey(hKey, key);

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "faults.h"
 #include "registry_handles.h"
 #include "registry_view.h"
 #include "win32personality.h"
@@ -154,6 +155,7 @@ WIN32API LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Rese
   if (!lpData && cbData) return ERROR_NOACCESS;
   std::string name = lpValueName ? lpValueName : "";
   if (name.size() > kRegMaxValueName) return ERROR_INVALID_PARAMETER;
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::RegistryWrite, &fault)) return LSTATUS(fault);
   return RegGuard([&]() -> LONG {
     std::shared_ptr<RegKey> key;
     LONG rc = FindKeyWith(hKey, KEY_SET_VALUE, key);
@@ -164,6 +166,7 @@ WIN32API LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Rese
 }
 
 WIN32API LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::RegistryWrite, &fault)) return LSTATUS(fault);
   return RegGuard([&]() -> LONG {
     std::shared_ptr<RegKey> key;
     LONG rc = FindKeyWith(hKey, KEY_SET_VALUE, key);

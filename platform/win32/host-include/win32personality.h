@@ -94,4 +94,15 @@ __attribute__((visibility("default"))) bool IconPixels(HICON icon, int& width, i
 // The cursor that SetCursor set last (NULL while hidden), for tests and the drawing back end.
 __attribute__((visibility("default"))) HCURSOR CurrentCursor();
 
+// Failures made on purpose, for tests (off by default). The environment variable
+// WIN32_FAULT=KIND:N[:ERROR], read once when the library is loaded, makes the Nth call (counted
+// from 1) of KIND fail with the Windows error ERROR (decimal; default the kind's usual one):
+// file-create, file-write, file-rename, file-delete, registry-write, heap-alloc, cotaskmem-alloc,
+// global-alloc, internet-open, internet-read. N 0 only counts. WIN32_FAULT_REPORT=FILE writes,
+// when the process ends, one line "KIND CALLS" per kind and "failed KIND N" once the fault was
+// made. SetFault does the same in a running process: the counts start again at 0 (an empty kind
+// or N 0: none fails); false for an unknown kind. FaultCalls gives the calls of a kind so far.
+__attribute__((visibility("default"))) bool SetFault(const std::string& kind, unsigned long n, DWORD error = 0);
+__attribute__((visibility("default"))) unsigned long FaultCalls(const std::string& kind);
+
 }  // namespace win32p

@@ -9,6 +9,7 @@
 #include "winnls.h"
 #include "fileapi.h"
 #include "memoryapi.h"
+#include "heapapi.h"
 #include "processenv.h"
 #include "synchapi.h"
 #include "processthreadsapi.h"

@@ -584,6 +584,7 @@ WIN32API BOOL WINAPI DestroyCursor(HCURSOR hCursor);
 WIN32API int WINAPI ShowCursor(BOOL bShow);
 // The pointer's position in screen coordinates, as the back end knows it.
 WIN32API BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
+WIN32API BOOL WINAPI SetCursorPos(int X, int Y);
 
 // ---------------------------------------------------------------------------------------------
 // Icons

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "faults.h"
 #include "errhandlingapi.h"
 #include "fileapi.h"
 #include "files.h"
@@ -259,6 +260,10 @@ WIN32API HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWO
   if (!lpFileName || dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING) {
     return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   }
+  if (dwCreationDisposition == CREATE_NEW || dwCreationDisposition == CREATE_ALWAYS ||
+      dwCreationDisposition == OPEN_ALWAYS) {
+    if (DWORD fault; win32p::FaultHere(win32p::FaultKind::FileCreate, &fault)) return Fail(fault, INVALID_HANDLE_VALUE);
+  }
   std::string path;
   if (!Resolve(lpFileName, path)) return INVALID_HANDLE_VALUE;
 
@@ -410,6 +415,7 @@ WIN32API BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBy
   if ((!lpNumberOfBytesWritten && !lpOverlapped) || (!lpBuffer && nNumberOfBytesToWrite)) {
     return Fail(ERROR_INVALID_PARAMETER, FALSE);
   }
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::FileWrite, &fault)) return Fail(fault, FALSE);
   if (file->folder) return Fail(ERROR_INVALID_FUNCTION, FALSE);
   if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
 
@@ -506,6 +512,7 @@ WIN32API BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
 
 WIN32API BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
   if (!lpFileName) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::FileDelete, &fault)) return Fail(fault, FALSE);
   std::string path;
   if (!Resolve(lpFileName, path)) return FALSE;
   struct stat st;
@@ -588,6 +595,7 @@ WIN32API BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName
   if (!lpExistingFileName || !lpNewFileName) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   if (dwFlags & ~DWORD(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
     return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::FileRename, &fault)) return Fail(fault, FALSE);
   std::string from, to;
   if (!Resolve(lpExistingFileName, from) || !Resolve(lpNewFileName, to)) return FALSE;
   struct stat st;

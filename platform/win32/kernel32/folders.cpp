@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "faults.h"
 #include "codepages.h"
 #include "errhandlingapi.h"
 #include "fileapi.h"
@@ -165,6 +166,7 @@ using namespace win32p;
 
 WIN32API BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
   if (!lpPathName) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::FileCreate, &fault)) return Fail(fault, FALSE);
   std::string path;
   if (!Resolve(lpPathName, path)) return FALSE;
   // Room must remain for a file name of 8.3 characters.
@@ -179,6 +181,7 @@ WIN32API BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES l
 
 WIN32API BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
   if (!lpPathName) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::FileDelete, &fault)) return Fail(fault, FALSE);
   std::string path;
   if (!Resolve(lpPathName, path)) return FALSE;
   struct stat st;
@@ -296,6 +299,9 @@ WIN32API DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
 WIN32API UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique,
                                       LPSTR lpTempFileName) {
   if (!lpPathName || !lpTempFileName) return Fail(ERROR_INVALID_PARAMETER, UINT(0));
+  if (uUnique == 0) {
+    if (DWORD fault; win32p::FaultHere(win32p::FaultKind::FileCreate, &fault)) return Fail(fault, UINT(0));
+  }
   std::string folder = lpPathName;
   if (folder.size() > MAX_PATH - 14) return Fail(ERROR_BUFFER_OVERFLOW, UINT(0));
   if (!folder.empty() && !IsSeparator(folder.back())) folder += '\\';

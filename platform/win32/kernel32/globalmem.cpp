@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "faults.h"
 #include "errhandlingapi.h"
 #include "lasterror.h"
 #include "winbase.h"
@@ -44,6 +45,7 @@ void* AllocateBytes(SIZE_T bytes, bool zero) {
 using win32p::Fail;
 
 WIN32API HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::GlobalAlloc, &fault)) return Fail(fault, HGLOBAL(nullptr));
   const bool moveable = uFlags & GMEM_MOVEABLE;
   Block block;
   block.size = dwBytes;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "faults.h"
 #include "codepages.h"
 #include "files.h"
 #include "win32crt.h"
@@ -51,6 +52,17 @@ template <typename T>
 T CrtFail(int posixErrno, T result) {
   errno = posixErrno;
   return result;
+}
+
+// The C run-time's errno for a fault made with a Windows error.
+int ErrnoFromFault(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY: return ENOMEM;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_ACCESS_DENIED: return EACCES;
+    default: return EIO;
+  }
 }
 
 bool ShareModeOf(int shflag, int accessMode, DWORD* shareMode) {
@@ -123,6 +135,9 @@ int SopenImpl(const char* path, int oflag, int shflag, int pmode) {
   }
   DWORD shareMode;
   if (!ShareModeOf(shflag, flags & O_ACCMODE, &shareMode)) return CrtFail(EINVAL, -1);
+  if (DWORD fault; (flags & O_CREAT) && win32p::FaultHere(win32p::FaultKind::FileCreate, &fault)) {
+    return CrtFail(ErrnoFromFault(fault), -1);
+  }
   const mode_t mode = (pmode & _S_IWRITE) ? 0666 : 0444;
   auto file = std::make_shared<CrtFile>();
   std::string unixPath;
@@ -151,17 +166,23 @@ ssize_t StreamRead(void* cookie, char* buffer, size_t size) {
   }
 }
 
-// stdio hands over its buffer when the stream is flushed, so a commit stream syncs here.
+// stdio hands over its buffer when the stream is flushed, so a commit stream syncs here. A
+// failure gives 0 with errno set, never a negative count: stdio takes a negative one for a count
+// and overruns its buffer (a disk that fills up would end the process).
 ssize_t StreamWrite(void* cookie, const char* buffer, size_t size) {
   auto* stream = static_cast<Stream*>(cookie);
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::FileWrite, &fault)) {
+    return CrtFail(ErrnoFromFault(fault), ssize_t(0));
+  }
   size_t done = 0;
   while (done < size) {
     ssize_t n = write(stream->fd, buffer + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return done ? ssize_t(done) : -1;
+    if (n < 0) return ssize_t(done);
+    if (n == 0) return done ? ssize_t(done) : CrtFail(EIO, ssize_t(0));
     done += size_t(n);
   }
-  if (stream->commit && fsync(stream->fd) != 0) return -1;
+  if (stream->commit && fsync(stream->fd) != 0) return 0;
   return ssize_t(done);
 }
 
@@ -265,6 +286,7 @@ int _read(int fd, void* buffer, unsigned int count) {
 int _write(int fd, const void* buffer, unsigned int count) {
   if (!buffer && count) return CrtFail(EINVAL, -1);
   if (count > INT_MAX) return CrtFail(EINVAL, -1);
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::FileWrite, &fault)) return CrtFail(ErrnoFromFault(fault), -1);
   ssize_t n;
   do {
     n = write(fd, buffer, count);
@@ -309,6 +331,9 @@ FILE* _fsopen(const char* path, const char* mode, int shflag) {
   DWORD shareMode;
   if (!ShareModeOf(shflag, flags & O_ACCMODE, &shareMode)) return CrtFail(EINVAL, static_cast<FILE*>(nullptr));
 
+  if (DWORD fault; (flags & O_CREAT) && win32p::FaultHere(win32p::FaultKind::FileCreate, &fault)) {
+    return CrtFail(ErrnoFromFault(fault), static_cast<FILE*>(nullptr));
+  }
   auto stream = std::make_unique<Stream>();
   std::string unixPath;
   stream->fd = OpenShared(path, flags, truncate, shareMode, 0666, &stream->share, &unixPath);

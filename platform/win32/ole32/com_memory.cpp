@@ -1,6 +1,7 @@
 // The COM task allocator, over the C heap.
 #include <cstdlib>
 
+#include "faults.h"
 #include "objbase.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr SIZE_T kLargestBlock = SIZE_T(1) << 39;
 
 WIN32API LPVOID WINAPI CoTaskMemAlloc(SIZE_T cb) {
   if (cb > kLargestBlock) return nullptr;
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::CoTaskMemAlloc, &fault)) return nullptr;
   // Windows gives a usable block even for 0 bytes.
   return std::malloc(cb == 0 ? 1 : cb);
 }
@@ -24,6 +26,7 @@ WIN32API LPVOID WINAPI CoTaskMemRealloc(LPVOID pv, SIZE_T cb) {
     return nullptr;
   }
   if (cb > kLargestBlock) return nullptr;  // the block stays as it was
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::CoTaskMemAlloc, &fault)) return nullptr;
   return std::realloc(pv, cb);
 }
 

@@ -94,6 +94,11 @@ BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
   return TRUE;
 }
 
+BOOL WINAPI SetCursorPos(int X, int Y) {
+  win32p::CurrentUiBackend().MoveCursor(POINT{X, Y});
+  return TRUE;
+}
+
 // --- Icons ------------------------------------------------------------------------------------
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "faults.h"
 #include "errhandlingapi.h"
 #include "internet_handles.h"
 #include "internet_settings.h"
@@ -129,6 +130,7 @@ WIN32API HINTERNET WINAPI InternetOpenUrlA(HINTERNET hInternet, LPCSTR lpszUrl, 
   auto session = FindInternetHandle<InternetSession>(hInternet, InternetObject::Kind::Session);
   if (!session) return nullptr;
   if (!lpszUrl) return Fail(ERROR_INVALID_PARAMETER, nullptr);
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::InternetOpen, &fault)) return Fail(fault, nullptr);
   try {
     return OpenUrl(session, lpszUrl, lpszHeaders, dwHeadersLength, dwFlags);
   } catch (const std::bad_alloc&) {
@@ -143,6 +145,7 @@ WIN32API BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dw
   if (!lpdwNumberOfBytesRead || (!lpBuffer && dwNumberOfBytesToRead)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   *lpdwNumberOfBytesRead = 0;
   if (dwNumberOfBytesToRead == 0) return TRUE;
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::InternetRead, &fault)) return Fail(fault, FALSE);
   std::lock_guard<std::mutex> lock(request->mutex);
   DWORD error = request->transfer.Read(static_cast<char*>(lpBuffer), dwNumberOfBytesToRead, lpdwNumberOfBytesRead,
                                        request->timeouts.receive);

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "faults.h"
 #include "errhandlingapi.h"
 #include "internet_handles.h"
 #include "internet_settings.h"
@@ -79,6 +80,7 @@ WIN32API HINTERNET WINAPI InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType, LP
       dwAccessType != INTERNET_OPEN_TYPE_PROXY && dwAccessType != INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY)
     return Fail(ERROR_INVALID_PARAMETER, nullptr);
   if (!InternetCurlReady()) return Fail(ERROR_INTERNET_INTERNAL_ERROR, nullptr);
+  if (DWORD fault; win32p::FaultHere(win32p::FaultKind::InternetOpen, &fault)) return Fail(fault, nullptr);
   try {
     auto session = std::make_shared<InternetSession>();
     if (lpszAgent) session->agent = lpszAgent;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "internet_certificates.h"
 #include "socketwake.h"
 #include "wininet.h"
 #include "winerror.h"
@@ -132,6 +133,7 @@ DWORD Transfer::Open(const TransferSetup& setup, DWORD receiveTimeout) {
   curl_easy_setopt(easy_, CURLOPT_SOCKOPTDATA, this);
   curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETFUNCTION, closing);
   curl_easy_setopt(easy_, CURLOPT_CLOSESOCKETDATA, this);
+  TrustPrefixAuthorities(easy_);
   if (!setup_.agent.empty()) curl_easy_setopt(easy_, CURLOPT_USERAGENT, setup_.agent.c_str());
   if (headerList_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
   DWORD error = StartHop(setup_.url);
@@ -154,7 +156,7 @@ DWORD Transfer::StartHop(const std::string& url) {
   status_ = 0;
   headers_.clear();
   location_.clear();
-  headersDone_ = redirectPending_ = connected_ = measuring_ = false;
+  headersDone_ = redirectPending_ = connected_ = measuring_ = malformed_ = false;
   head_ = tail_ = 0;
   bodyLength_ = -1;
   bodyTaken_ = 0;
@@ -232,7 +234,9 @@ DWORD Transfer::Drive(Goal goal, DWORD receiveTimeout) {
       continue;
     }
     if (done) {  // the buffered bytes stay readable; the end comes after them
-      DWORD error = InternetErrorFromCurl(result);
+      DWORD error = malformed_                                   ? ERROR_HTTP_INVALID_SERVER_RESPONSE
+                    : result == CURLE_PEER_FAILED_VERIFICATION ? InternetCertificateError(easy_)
+                                                               : InternetErrorFromCurl(result);
       if (error == ERROR_SUCCESS && !headersDone_) error = ERROR_HTTP_INVALID_SERVER_RESPONSE;
       End(error);
       return goal == Goal::Headers && !headersDone_ ? error : ERROR_SUCCESS;
@@ -337,6 +341,29 @@ bool Transfer::Header(const std::string& name, std::string& value) const {
 
 namespace {
 
+// Whether the response announces more than one body length: Content-Length given twice, or as a
+// list, with values that differ. Which one frames the body is then anybody's guess, so the
+// answer is no answer (repeats of one value are allowed, as HTTP allows them).
+bool LengthsDisagree(const std::vector<std::pair<std::string, std::string>>& headers) {
+  std::string first;
+  for (const auto& header : headers) {
+    if (!SameNoCase(header.first, "Content-Length")) continue;
+    size_t at = 0;
+    const std::string& value = header.second;
+    do {
+      size_t comma = value.find(',', at);
+      std::string item = Trimmed(value.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (first.empty()) {
+        first = item;
+      } else if (item != first) {
+        return true;
+      }
+      at = comma == std::string::npos ? comma : comma + 1;
+    } while (at != std::string::npos);
+  }
+  return false;
+}
+
 // The body's length when the response announces it plainly: not under a transfer coding, whose
 // framing adds bytes of its own. -1 otherwise.
 long long AnnouncedBodyLength(const Transfer& transfer) {
@@ -372,6 +399,10 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* self) {
     if (transfer.setup_.followRedirects && IsRedirect(transfer.status_) && !transfer.location_.empty()) {
       transfer.redirectPending_ = true;
     } else {
+      if (LengthsDisagree(transfer.headers_)) {
+        transfer.malformed_ = true;
+        return 0;  // curl ends the transfer here
+      }
       transfer.headersDone_ = true;
       transfer.bodyLength_ = AnnouncedBodyLength(transfer);
     }

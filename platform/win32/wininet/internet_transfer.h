@@ -93,6 +93,7 @@ class Transfer {
   std::string location_;
   bool headersDone_ = false;
   bool redirectPending_ = false;
+  bool malformed_ = false;  // the headers contradict themselves: the answer is refused
   bool connected_ = false;
   std::chrono::steady_clock::time_point lastActivity_;
   // The speed of the response: bytes and waiting time of the current span of one receive time-out.

@@ -195,6 +195,9 @@ bool Engine::Start(int port, std::string* error) {
   server->set_keep_alive_max_count(1);  // one request per connection, answered with "Connection: close"
   server->set_read_timeout(1);          // a connection without a request holds up Stop no longer
   server->set_default_headers({{"Server", "loopserve"}});
+  // Set on the listening socket, which the accepted ones inherit: an answer written in parts
+  // would otherwise wait for the client's delayed acknowledgement.
+  server->set_tcp_nodelay(true);
   // The library's default would share a taken port with its holder (SO_REUSEPORT).
   server->set_socket_options([](socket_t sock) {
     int yes = 1;

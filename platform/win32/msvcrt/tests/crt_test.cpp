@@ -13,6 +13,7 @@
 #include "fileapi.h"
 #include "io.h"
 #include "scratch_prefix.h"
+#include "win32personality.h"
 #include "share.h"
 #include "winerror.h"
 
@@ -152,6 +153,25 @@ TEST_F(CrtTest, FsopenStreamsReadAppendAndCommit) {
   errno = 0;
   EXPECT_EQ(_fsopen("plain.txt", "r", 0x99), nullptr);
   EXPECT_EQ(errno, EINVAL);
+}
+
+// A write that the system refuses (a full disk) fails the stream's write, buffered or not, and
+// leaves the error flag set; the process goes on.
+TEST_F(CrtTest, AStreamWriteTheSystemRefusesFailsTheWrite) {
+  const std::string block(1 << 20, 'x');
+  for (const bool buffered : {false, true}) {
+    SCOPED_TRACE(buffered ? "buffered" : "unbuffered");
+    FILE* file = _fsopen("full.bin", "wb", _SH_DENYNO);
+    ASSERT_NE(file, nullptr);
+    if (!buffered) setvbuf(file, nullptr, _IONBF, 0);
+    ASSERT_TRUE(win32p::SetFault("file-write", 1));
+    const size_t written = std::fwrite(block.data(), 1, block.size(), file);
+    const bool flushed = std::fflush(file) == 0;
+    win32p::SetFault("", 0);
+    EXPECT_TRUE(written < block.size() || !flushed);
+    EXPECT_NE(0, std::ferror(file));
+    std::fclose(file);
+  }
 }
 
 TEST_F(CrtTest, ShareFlagsMeetTheShareModesOfCreateFile) {

@@ -100,8 +100,11 @@ class UiBackend {
   // on a drawing back end); NULL where nothing is drawn.
   virtual void* NativeContainer(HWND) { return nullptr; }
 
-  // Where the pointer is, in screen coordinates (a back end without one: the display's origin).
-  virtual POINT CursorPosition() const { return POINT{0, 0}; }
+  // Where the pointer is, in screen coordinates (a back end without one: where SetCursorPos put
+  // it last, at first the display's origin).
+  virtual POINT CursorPosition() const { return cursorPosition_; }
+  // SetCursorPos moves the pointer there.
+  virtual void MoveCursor(POINT where) { cursorPosition_ = where; }
 
   // SetCursor changed the cursor (NULL: hidden).
   virtual void CursorChanged(HCURSOR) {}
@@ -115,6 +118,8 @@ class UiBackend {
   // and keys and handles them.
   virtual bool DialogReadsActions() { return true; }
   virtual void AwaitDialogInput(HWND) {}
+ private:
+  POINT cursorPosition_{0, 0};
 };
 
 // The back end chosen with SetUiBackend (console by default).

@@ -316,6 +316,40 @@ TEST_F(Internet, RequestsThatCannotBeOpened) {
   }
 }
 
+// An answer that announces two body lengths cannot be framed: it is refused as a bad answer,
+// whichever length comes first; one length said twice is still one.
+TEST_F(Internet, ContradictoryLengthsAreABadAnswer) {
+  const std::string body(3000, 'b');
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> headers;
+    DWORD error;  // ERROR_SUCCESS: opened, the body read whole
+    std::string read;
+  } cases[] = {
+      {"5 and 3000", {{"Content-Length", "5"}, {"Content-Length", "3000"}}, ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+      {"3000 and 5", {{"Content-Length", "3000"}, {"content-length", "5"}}, ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+      {"a list", {{"Content-Length", "5, 3000"}}, ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+      {"3000 twice", {{"Content-Length", "3000"}, {"Content-Length", "3000"}}, ERROR_SUCCESS, body},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CannedServer server({200, c.headers, body, CannedAnswer::Body::ToClose});
+    HINTERNET session = Session();
+    SetReceiveTimeout(session, 2000);
+    SetLastError(0);
+    HINTERNET request = Open(session, server.Url("x"));
+    if (c.error != ERROR_SUCCESS) {
+      EXPECT_EQ(request, nullptr);
+      EXPECT_EQ(GetLastError(), c.error);
+      continue;
+    }
+    ASSERT_NE(request, nullptr) << GetLastError();
+    ReadResult result = ReadAll(request, 4096);
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(c.read, result.body);
+  }
+}
+
 TEST_F(Internet, OfflineUserHasNoConnection) {
   DWORD flags = 0;
   EXPECT_TRUE(InternetGetConnectedState(&flags, 0));

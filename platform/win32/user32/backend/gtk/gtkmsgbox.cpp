@@ -6,6 +6,7 @@
 // While the input is scripted the box is shown and answered from the input as on the console
 // (printed, then a line read); otherwise the box waits for the person's click.
 #include <cctype>
+#include <algorithm>
 #include <string>
 
 #include "gtkui.h"
@@ -72,6 +73,64 @@ void OnResponse(GtkDialog*, gint response, gpointer data) {
   }
 }
 
+// The most the text of a box may take of the screen's height: two thirds of the primary
+// monitor's work area (the first monitor's, where none is primary).
+int MaxTextHeight() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area = {0, 0, 1024, 768};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area.height * 2 / 3;
+}
+
+// A text of more than a few lines' worth: a label would make the box as tall as the text, which
+// can be taller than any screen (and a label lays out a long text slowly).
+bool IsLong(const std::string& text) {
+  return text.size() > 2000 || std::count(text.begin(), text.end(), '\n') > 30;
+}
+
+GtkWidget* ShortText(const std::string& text) {
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+  gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+  gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+  return label;
+}
+
+// A long text scrolls in a read-only view of the width of a short one's lines and most of the
+// screen's height, so the box and its buttons fit the screen.
+GtkWidget* LongText(const std::string& text) {
+  GtkWidget* view = gtk_text_view_new();
+  gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+  gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view), FALSE);
+  // Wrapping a paragraph of many thousand characters takes Pango seconds at every new width:
+  // such a paragraph is left whole and scrolls sideways too.
+  size_t longest = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    longest = std::max(longest, end - at);
+    at = end + 1;
+  }
+  const bool wrap = longest <= 2000;
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), wrap ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text.c_str(), -1);
+  GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), wrap ? GTK_POLICY_NEVER : GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
+  PangoContext* context = gtk_widget_get_pango_context(view);
+  PangoFontMetrics* metrics = pango_context_get_metrics(context, nullptr, nullptr);
+  const int charWidth = PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(metrics));
+  pango_font_metrics_unref(metrics);
+  gtk_widget_set_size_request(scroller, charWidth * 60, MaxTextHeight());
+  gtk_container_add(GTK_CONTAINER(scroller), view);
+  return scroller;
+}
+
 GtkWidget* BuildBox(const MessageBoxRequest& box, Answer& answer) {
   GtkWidget* dialog = gtk_dialog_new();
   gtk_window_set_title(GTK_WINDOW(dialog), box.caption.c_str());
@@ -96,12 +155,7 @@ GtkWidget* BuildBox(const MessageBoxRequest& box, Answer& answer) {
   for (char c : box.text) {
     if (c != '\r') text += c;
   }
-  GtkWidget* label = gtk_label_new(text.c_str());
-  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
-  gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
-  gtk_label_set_selectable(GTK_LABEL(label), TRUE);
-  gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(row), IsLong(text) ? LongText(text) : ShortText(text), TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
 
   for (const MessageBoxButton& button : box.buttons) {

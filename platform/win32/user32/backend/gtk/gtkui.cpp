@@ -184,6 +184,13 @@ class GtkUi final : public UiBackend {
     return POINT{x, y};
   }
 
+  void MoveCursor(POINT where) override {
+    if (!OnOurThread()) return;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer) gdk_device_warp(pointer, gdk_screen_get_default(), where.x, where.y);
+  }
+
   void CursorChanged(HCURSOR cursor) override {
     if (!OnOurThread()) return;
     GdkCursor* shape = nullptr;

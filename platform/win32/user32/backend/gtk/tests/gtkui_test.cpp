@@ -603,6 +603,75 @@ TEST_F(GtkBackEndTest, MessageBoxesAreAnsweredWithTheMouseAndKeysAsOnWindows) {
   }
 }
 
+// However long its text, a box fits the screen with its buttons: the whole text scrolls inside it.
+TEST_F(GtkBackEndTest, ALongTextScrollsInABoxThatFitsTheScreen) {
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += "Line " + std::to_string(i) + " of the configurator's warning\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"100,000 characters", std::string(100000, 'W')},
+      {"5000 lines", lines},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Steps steps({[&] {
+      GtkWindow* box = ToplevelTitled("Long");
+      if (!box) return false;
+      GdkRectangle area;
+      gdk_monitor_get_workarea(gdk_display_get_monitor_at_window(gdk_display_get_default(),
+                                                                 gtk_widget_get_window(GTK_WIDGET(box))),
+                               &area);
+      EXPECT_LE(gtk_widget_get_allocated_height(GTK_WIDGET(box)), area.height);
+      EXPECT_LE(gtk_widget_get_allocated_width(GTK_WIDGET(box)), area.width);
+      // The whole text, in a label or in a read-only view.
+      GtkWidget* text = FindWidget(GTK_WIDGET(box), [&c](GtkWidget* w) {
+        if (GTK_IS_LABEL(w) && !GTK_IS_ACCEL_LABEL(w)) return c.text == gtk_label_get_text(GTK_LABEL(w));
+        if (!GTK_IS_TEXT_VIEW(w)) return false;
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+        GtkTextIter begin, end;
+        gtk_text_buffer_get_bounds(buffer, &begin, &end);
+        gchar* whole = gtk_text_buffer_get_text(buffer, &begin, &end, FALSE);
+        const bool same = c.text == whole;
+        g_free(whole);
+        return same && !gtk_text_view_get_editable(GTK_TEXT_VIEW(w));
+      });
+      EXPECT_NE(text, nullptr) << "the whole text";
+      GtkWidget* scroller = text ? gtk_widget_get_ancestor(text, GTK_TYPE_SCROLLED_WINDOW) : nullptr;
+      EXPECT_NE(scroller, nullptr);
+      if (scroller) {
+        // It scrolls, once the text is laid out (until then the step is tried again): down, or
+        // sideways for a paragraph too long to wrap.
+        GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+        GtkAdjustment* h = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scroller));
+        if (gtk_adjustment_get_upper(v) <= gtk_adjustment_get_page_size(v) &&
+            gtk_adjustment_get_upper(h) <= gtk_adjustment_get_page_size(h)) {
+          return false;
+        }
+      }
+      return BoxButton(box, IDOK) != nullptr;
+    }, [&] {
+      GtkWindow* box = ToplevelTitled("Long");
+      // What the screen shows (the view of a text draws into a window of its own, which a
+      // picture drawn from the widgets leaves blank).
+      if (&c == &cases[1]) {
+        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(box));
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(w, 0, 0, gdk_window_get_width(w), gdk_window_get_height(w));
+        const char* build = std::getenv("VORN_BUILD_DIR");
+        const std::string png = std::string(build ? build : ".") + "/gtk_long_message_box.png";
+        EXPECT_TRUE(shot && gdk_pixbuf_save(shot, png.c_str(), "png", nullptr, nullptr)) << png;
+        if (shot) g_object_unref(shot);
+      }
+      gtk_button_clicked(GTK_BUTTON(BoxButton(box, IDOK)));
+      return true;
+    }});
+    EXPECT_EQ(MessageBoxA(nullptr, c.text.c_str(), "Long", MB_OK | MB_ICONWARNING), IDOK);
+    EXPECT_TRUE(steps.Finished());
+    EXPECT_TRUE(PumpUntil([] { return ToplevelTitled("Long") == nullptr; }));
+  }
+}
+
 TEST_F(GtkBackEndTest, AScriptAnswersAMessageBoxThatIsOnTheScreen) {
   console_.scripted = true;
   console_.input = {"r"};
