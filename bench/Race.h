@@ -88,5 +88,5 @@ inline void PrintTimings(const std::vector<RaceTiming>& timings, double megabyte
 
 // A ratio line as scripts/bench gathers them into its table: "ratio <what>: <value> (<goal>)".
 inline void PrintRatio(const std::string& what, double value, const char* goal) {
-  printf("%-28s%.2f (%s)\n", ("ratio " + what + ":").c_str(), value, goal);
+  printf("%-27s %.2f (%s)\n", ("ratio " + what + ":").c_str(), value, goal);
 }

@@ -1,12 +1,15 @@
 // Cost of finding the system's highest point in a calculation database of 1,000,000 records, the
 // way the return-pipe step reads it, against what any library must do for that walk: read the
-// file (through the Windows personality, in blocks of 256 KiB) and compute the records' CRC-32C
-// over the same bytes, plus the same walk of the plug-in over a library whose calls do nothing
-// (bench/NullRecbase.cpp, loaded in place of Recbase640.dll in a child process of this run,
-// which times its own walk). The goal is at most 1.5 times that reference. The ratio against one
-// plain read of the file in 1 MiB blocks is printed as well, for the record.
+// file with read() in blocks of 256 KiB and compute the records' CRC-32C over the same bytes,
+// plus the same walk of the plug-in over a library whose calls do nothing (bench/NullRecbase.cpp,
+// loaded in place of Recbase640.dll in a child process of this run, which times its own walk).
+// That reference is measured one after the other (the sum of the two) and overlapped: the read
+// and checksums on a second thread while the walk runs, as the record library reads ahead. The
+// goal is at most 1.2 times the overlapped reference. The ratios against the serial reference
+// and against one plain read() of the file in 1 MiB blocks are printed as well, for the record.
 // Exits 1 when the database cannot be written or a read fails or gives a wrong top; the figures
 // themselves never fail the program.
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -71,41 +75,32 @@ ticpp::Element MakeFloors() {
   return floors;
 }
 
-HANDLE OpenForReading(const std::string& path) {
-  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
-}
-
 uint32_t U32(const unsigned char* p) {
   uint32_t v;
   memcpy(&v, p, sizeof v);
   return v;
 }
 
-// The old reference: sums the file's bytes in 1 MiB blocks; false when a read fails.
-bool SumFile(const std::string& path, unsigned long long& sum) {
-  HANDLE file = OpenForReading(path);
-  if (file == INVALID_HANDLE_VALUE) return false;
+// One plain read of the file with read() in 1 MiB blocks; the bytes read, or -1 when a read fails.
+long long PlainRead(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
   std::vector<unsigned char> block(1 << 20);
-  sum = 0;
-  bool ok = true;
+  long long total = 0;
   for (;;) {
-    DWORD read = 0;
-    if (!ReadFile(file, block.data(), DWORD(block.size()), &read, nullptr)) {
-      ok = false;
-      break;
-    }
-    if (read == 0) break;
-    for (DWORD i = 0; i < read; ++i) sum += block[i];
+    const ssize_t n = read(fd, block.data(), block.size());
+    if (n < 0) total = -1;
+    if (n <= 0) break;
+    total += n;
   }
-  CloseHandle(file);
-  return ok;
+  close(fd);
+  return total;
 }
 
-// What any library must do for the walk: the file read in page-aligned blocks of 256 KiB and
-// the CRC-32C of every record's body over those bytes, three records at a time. A record that
-// runs past a block's end is moved in front of the next block, so it is read once. Counts the
-// records and those whose checksum does not match; false when a read fails.
+// What any library must do for the walk: the file read with read() in page-aligned blocks of
+// 256 KiB and the CRC-32C of every record's body over those bytes, three records at a time. A
+// record that runs past a block's end is moved in front of the next block, so it is read once.
+// Counts the records and those whose checksum does not match; false when a read fails.
 class BlockChecker {
  public:
   static constexpr size_t kBlock = 256 * 1024;
@@ -116,15 +111,15 @@ class BlockChecker {
 
   bool Run(const std::string& path, uint64_t* records, uint64_t* mismatches) {
     *records = *mismatches = 0;
-    HANDLE file = OpenForReading(path);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
     unsigned char* const block = memory_ + kCarry;
     size_t carried = 0;
     bool first = true, ok = true;
     for (;;) {
-      DWORD got = 0;
-      if (!ReadFile(file, block, DWORD(kBlock), &got, nullptr)) ok = false;
-      if (!ok || got == 0) break;
+      const ssize_t got = read(fd, block, kBlock);
+      if (got < 0) ok = false;
+      if (!ok || got <= 0) break;
       const unsigned char* at = block - carried + (first ? kHeaderSize : 0);
       const unsigned char* const end = block + got;
       first = false;
@@ -157,7 +152,7 @@ class BlockChecker {
       }
       memmove(block - carried, at, carried);
     }
-    CloseHandle(file);
+    close(fd);
     return ok && carried == 0;
   }
 
@@ -176,21 +171,36 @@ HMODULE LoadMainModule() {
 }
 
 // The child's part: the walk over whatever library was loaded as Recbase640.dll, timed; prints
-// the seconds.
-int WalkOnly(const char* database) {
+// the seconds. With the database's Unix path the block read and checksums run on a second thread
+// from the walk's start, and the time is until both are done.
+int WalkOnly(const char* database, const char* unixPath) {
+  const bool overlapped = unixPath != nullptr;
   if (!arxp::Start()) return 1;
   HMODULE module = LoadMainModule();
   int status = 1;
   if (module != nullptr) {
     const ticpp::Element floors = MakeFloors();
+    BlockChecker checker;
+    uint64_t records = 0, mismatches = 0;
+    bool checked = true;
+    // The checker's buffer touched once, untimed, as the parent's is by its runs before.
+    if (overlapped) checked = checker.Run(unixPath, &records, &mismatches);
     const auto start = std::chrono::steady_clock::now();
+    std::thread ahead;
+    if (overlapped) ahead = std::thread([&] { checked = checker.Run(unixPath, &records, &mismatches); });
     try {
       GetSystemHeight(database, &floors);
-      printf("%.9f\n", Seconds(std::chrono::steady_clock::now() - start));
       status = 0;
     } catch (const char* text) {
       fprintf(stderr, "calc_height_bench: %s\n", text);
     }
+    if (ahead.joinable()) ahead.join();
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    if (overlapped && (!checked || records != uint64_t(kRecords) || mismatches != 0)) {
+      fprintf(stderr, "calc_height_bench: the overlapped read failed or found bad checksums\n");
+      status = 1;
+    }
+    if (status == 0) printf("%.9f\n", seconds);
     FreeLibrary(module);
   }
   arxp::Stop();
@@ -198,8 +208,12 @@ int WalkOnly(const char* database) {
 }
 
 // Runs this program as the child over the library that does nothing; its walk's seconds.
-std::string NullWalk(const std::string& self, const std::string& database, double* seconds) {
-  const std::string command = "LD_PRELOAD='" + std::string(VORN_NULL_RECBASE) + "' '" + self + "' --walk '" + database + "'";
+// With `unixPath` the read and checksums of that file run beside the walk.
+std::string NullWalk(const std::string& self, const std::string& database, const std::string& unixPath,
+                     double* seconds) {
+  const std::string command = "LD_PRELOAD='" + std::string(VORN_NULL_RECBASE) + "' '" + self + "' " +
+                              (unixPath.empty() ? "--walk '" + database + "'"
+                                                : "--overlapped '" + database + "' '" + unixPath + "'");
   FILE* child = popen(command.c_str(), "r");
   if (child == nullptr) return "the child does not start";
   char line[64] = {};
@@ -213,7 +227,8 @@ std::string NullWalk(const std::string& self, const std::string& database, doubl
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && strcmp(argv[1], "--walk") == 0) return WalkOnly(argv[2]);
+  if (argc == 3 && strcmp(argv[1], "--walk") == 0) return WalkOnly(argv[2], nullptr);
+  if (argc == 4 && strcmp(argv[1], "--overlapped") == 0) return WalkOnly(argv[2], argv[3]);
 
   RunFolder run("calc_height_bench: no temporary folder\n");
   if (run.path.empty()) return 1;
@@ -245,17 +260,21 @@ int main(int argc, char** argv) {
 
   BlockChecker checker;
   uint64_t records = 0, mismatches = 0;
-  unsigned long long sum = 0, firstSum = 0;
+  long long plain = 0;
+  const std::string unixDatabase = run.path + "/calc.duc";
   double top = 0.0;
   const std::vector<RaceSide> sides = {
       {"read 256 KiB + CRC-32C", nullptr,
-       [&](double*) { return checker.Run(database, &records, &mismatches) ? "" : "the block read failed"; },
+       [&](double*) { return checker.Run(unixDatabase, &records, &mismatches) ? "" : "the block read failed"; },
        [&] {
          return records == uint64_t(kRecords) && mismatches == 0
                     ? std::string()
                     : std::to_string(records) + " records, " + std::to_string(mismatches) + " checksums differ";
        }},
-      {"walk over null library", nullptr, [&](double* seconds) { return NullWalk(self, database, seconds); }, nullptr},
+      {"walk over null library", nullptr, [&](double* seconds) { return NullWalk(self, database, "", seconds); },
+       nullptr},
+      {"read + CRC beside the walk", nullptr,
+       [&](double* seconds) { return NullWalk(self, database, unixDatabase, seconds); }, nullptr},
       {"GetSystemHeight", nullptr,
        [&](double*) {
          try {
@@ -269,11 +288,8 @@ int main(int argc, char** argv) {
          return top == expectedTop ? std::string()
                                    : "the top is " + std::to_string(top) + ", expected " + std::to_string(expectedTop);
        }},
-      {"plain read, 1 MiB", nullptr, [&](double*) { return SumFile(database, sum) ? "" : "the plain read failed"; },
-       [&] {
-         if (firstSum == 0) firstSum = sum;
-         return sum == firstSum && sum != 0 ? std::string() : "the byte sum changed";
-       }},
+      {"plain read(), 1 MiB", nullptr,
+       [&](double*) { return (plain = PlainRead(unixDatabase)) >= 0 ? "" : "the plain read failed"; }, nullptr},
   };
   std::vector<RaceTiming> timings;
   const bool ok = RunRace("calc_height_bench", sides, kRuns, &timings);
@@ -282,12 +298,20 @@ int main(int argc, char** argv) {
   if (!ok) return 1;
 
   const auto bytes = std::filesystem::file_size(run.path + "/calc.duc", ignored);
-  printf("calculation database: %d records, %.1f MiB, written in %.2f s; byte sum %llx\n", kRecords,
-         double(bytes) / (1 << 20), writeSeconds, firstSum);
+  if (plain != (long long)bytes) {
+    fprintf(stderr, "calc_height_bench: the plain read gave %lld of %lld bytes\n", plain, (long long)bytes);
+    return 1;
+  }
+  printf("calculation database: %d records, %.1f MiB, written in %.2f s\n", kRecords, double(bytes) / (1 << 20),
+         writeSeconds);
   PrintTimings(timings, 0);
-  const double reference = timings[0].Median() + timings[1].Median();
-  printf("%-28s median %.3f s (read + CRC-32C + null walk)\n", "reference:", reference);
-  PrintRatio("against reference", timings[2].Median() / reference, "goal: at most 1.5");
-  PrintRatio("against plain read", timings[2].Median() / timings[3].Median(), "for the record");
+  const double serial = timings[0].Median() + timings[1].Median();
+  const double overlapped = timings[2].Median();
+  const double own = timings[3].Median();
+  printf("%-28s median %.3f s (read + CRC-32C, then the null walk)\n", "serial reference:", serial);
+  printf("%-28s median %.3f s (read + CRC-32C beside the null walk)\n", "overlapped reference:", overlapped);
+  PrintRatio("against overlapped", own / overlapped, "goal: at most 1.2");
+  PrintRatio("against serial", own / serial, "for the record");
+  PrintRatio("against plain read", own / timings[4].Median(), "for the record");
   return 0;
 }

@@ -1,10 +1,12 @@
-// Cost of redrawing a drawing of 100,000 lines, 1,000 texts and 1,000 block references (of a block
-// of four lines) at its extents through the drawing code (model space walked, colours looked up,
-// block references followed, figures clipped and stroked, texts laid out), against drawing the
-// same lines and the blocks' lines straight into a cairo image surface of the same size with the
-// same stroke (width, caps, and paths of 1024 lines); the texts are the drawing code's alone. Prints both and
-// their ratio (the goal is at most 1.5), then the cost of picking one entity on that drawing
-// against one redraw (the goal: a pick answers within a frame, so below 1).
+// Cost of redrawing a drawing of 100,000 lines at its extents through the drawing code (model
+// space walked, colours looked up, figures clipped and stroked), against cairo's best for the
+// same lines: drawn straight into a cairo image surface of the same size with the same stroke
+// (antialiasing, width, caps and joins) in paths of 16, 32 or 64 lines, whichever is fastest in
+// this run. Medians of interleaved runs; the goal is at most 1.2. For the record, the same lines
+// with 1,000 texts and 1,000 block references (of a block of four lines): block references
+// followed and texts laid out, against cairo's best for the lines and the blocks' lines (the
+// texts are the drawing code's alone); and the cost of picking one entity on that drawing against
+// one redraw of it (the goal: a pick answers within a frame, so below 1).
 // Exits 1 when the drawing cannot be written, read or drawn; the figures never fail the program.
 #include <cairo.h>
 #include <stdio.h>
@@ -19,6 +21,7 @@
 #include <arxHeaders.h>
 #include <arxpersonality.h>
 
+#include "Race.h"
 #include "RunFolder.h"
 
 namespace {
@@ -28,7 +31,7 @@ const int kTexts = 1000;
 const int kInserts = 1000;
 const double kBlockSize = 500;  // the block: a square of four lines
 const int kWidth = 1920, kHeight = 1080;
-const int kRuns = 5;
+const int kRuns = 7;
 
 struct Line {
   double x0, y0, x1, y1;
@@ -53,8 +56,20 @@ std::vector<Line> MakeLines() {
 // Where the texts and the block references go: along the diagonal of the plan.
 double Along(int i, int n) { return 1000 + 98000.0 * i / n; }
 
-bool WriteDrawing(const std::string& path, const std::vector<Line>& lines) {
+// The lines alone, or with the block and the texts and block references.
+bool WriteDrawing(const std::string& path, const std::vector<Line>& lines, bool extras) {
   std::ofstream out(path);
+  if (!extras) {
+    out << "0\nSECTION\n2\nENTITIES\n";
+    char text[256];
+    for (const Line& l : lines) {
+      std::snprintf(text, sizeof text, "0\nLINE\n8\n0\n10\n%.6f\n20\n%.6f\n11\n%.6f\n21\n%.6f\n", l.x0, l.y0,
+                    l.x1, l.y1);
+      out << text;
+    }
+    out << "0\nENDSEC\n0\nEOF\n";
+    return static_cast<bool>(out);
+  }
   out << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n70\n2\n"
          "0\nBLOCK_RECORD\n5\n1F\n2\n*Model_Space\n0\nBLOCK_RECORD\n5\n40\n2\nSQUARE\n0\nENDTAB\n0\nENDSEC\n"
          "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n41\n8\n0\n2\nSQUARE\n70\n0\n10\n0\n20\n0\n30\n0\n";
@@ -110,8 +125,9 @@ double BestSeconds(F f) {
   return best;
 }
 
-// The same lines straight into the surface, the view fitted as the drawing code fits it.
-void DrawStraight(cairo_t* cr, const std::vector<Line>& lines) {
+// The same lines straight into the surface, the view fitted as the drawing code fits it, stroked
+// every `batch` lines.
+void DrawStraight(cairo_t* cr, const std::vector<Line>& lines, size_t batch) {
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
   for (const Line& l : lines) {
     minX = std::min({minX, l.x0, l.x1});
@@ -131,10 +147,39 @@ void DrawStraight(cairo_t* cr, const std::vector<Line>& lines) {
   for (const Line& l : lines) {
     cairo_move_to(cr, (l.x0 - cx) / upp + kWidth / 2.0, kHeight / 2.0 - (l.y0 - cy) / upp);
     cairo_line_to(cr, (l.x1 - cx) / upp + kWidth / 2.0, kHeight / 2.0 - (l.y1 - cy) / upp);
-    // Stroked in the pieces the drawing code strokes, since one long path costs cairo more.
-    if (++n % 1024 == 0) cairo_stroke(cr);
+    if (++n % batch == 0) cairo_stroke(cr);
   }
   cairo_stroke(cr);
+}
+
+// Cairo's three batchings of the lines and the redraw of the current drawing, interleaved; the
+// redraw must draw `entities`. False when a run failed.
+bool Race(cairo_t* cr, const std::vector<Line>& lines, size_t entities, std::vector<RaceTiming>* timings) {
+  const auto straight = [&](const char* name, size_t batch) {
+    return RaceSide{name, nullptr, [&lines, cr, batch](double*) {
+                      DrawStraight(cr, lines, batch);
+                      return std::string();
+                    },
+                    nullptr};
+  };
+  const std::vector<RaceSide> sides = {
+      straight("cairo, paths of 16", 16), straight("cairo, paths of 32", 32), straight("cairo, paths of 64", 64),
+      {"redraw", nullptr,
+       [cr, entities](double*) {
+         const size_t drawn = arxp::DrawCurrentDrawing(cr, kWidth, kHeight);
+         return drawn == entities ? std::string()
+                                  : std::to_string(drawn) + " of " + std::to_string(entities) + " entities drawn";
+       },
+       nullptr}};
+  return RunRace("drawing_bench", sides, kRuns, timings);
+}
+
+// The fastest of cairo's batchings.
+const RaceTiming& Best(const std::vector<RaceTiming>& timings) {
+  size_t best = 0;
+  for (size_t s = 1; s < 3; ++s)
+    if (timings[s].Median() < timings[best].Median()) best = s;
+  return timings[best];
 }
 
 }  // namespace
@@ -144,8 +189,10 @@ int main() {
   if (folder.path.empty()) return 1;
   const std::vector<Line> lines = MakeLines();
   const std::string drawing = folder.path + "/lines.dxf";
+  const std::string fuller = folder.path + "/lines-texts-blocks.dxf";
   std::string error;
-  if (!WriteDrawing(drawing, lines) || !arxp::Start("lines.dxf", &error) || !arxp::OpenDrawing(drawing, &error)) {
+  if (!WriteDrawing(drawing, lines, false) || !WriteDrawing(fuller, lines, true) ||
+      !arxp::Start("lines.dxf", &error) || !arxp::OpenDrawing(drawing, &error)) {
     fprintf(stderr, "drawing_bench: the drawing cannot be made or read: %s\n", error.c_str());
     return 1;
   }
@@ -153,16 +200,19 @@ int main() {
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t* cr = cairo_create(surface);
-  size_t drawn = 0;
+  std::vector<RaceTiming> timings, fullerTimings;
+  bool ok = Race(cr, lines, size_t(kLines), &timings);
   std::vector<Line> straightLines = lines;
   const std::vector<Line> blockLines = BlockLines();
   straightLines.insert(straightLines.end(), blockLines.begin(), blockLines.end());
-  const double straight = BestSeconds([&] { DrawStraight(cr, straightLines); });
-  const double redraw = BestSeconds([&] { drawn = arxp::DrawCurrentDrawing(cr, kWidth, kHeight); });
+  if (ok && !arxp::OpenDrawing(fuller, &error)) {
+    fprintf(stderr, "drawing_bench: the drawing with texts and blocks cannot be read: %s\n", error.c_str());
+    ok = false;
+  }
+  ok = ok && Race(cr, straightLines, size_t(kLines + kTexts + kInserts), &fullerTimings);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  if (drawn != static_cast<size_t>(kLines + kTexts + kInserts)) {
-    fprintf(stderr, "drawing_bench: %zu of %d entities were drawn\n", drawn, kLines + kTexts + kInserts);
+  if (!ok) {
     arxp::Stop();
     return 1;
   }
@@ -184,12 +234,17 @@ int main() {
     return 1;
   }
 
-  printf("%d lines, %d texts and %d block references at their extents on %d x %d pixels (best of %d runs)\n",
-         kLines, kTexts, kInserts, kWidth, kHeight, kRuns);
-  printf("  straight into a cairo surface: %8.2f ms\n", straight * 1e3);
-  printf("  redraw by the drawing code:    %8.2f ms\n", redraw * 1e3);
-  printf("  ratio redraw / straight:       %8.2f (goal: at most 1.5)\n", redraw / straight);
-  printf("  one pick by a point:           %8.2f ms\n", pick * 1e3);
-  printf("  ratio pick / redraw:           %8.2f (goal: below 1, within a frame)\n", pick / redraw);
+  printf("%d lines at their extents on %d x %d pixels (medians of %d interleaved runs)\n", kLines, kWidth, kHeight,
+         kRuns);
+  PrintTimings(timings, 0);
+  printf("the same with %d texts and %d block references:\n", kTexts, kInserts);
+  PrintTimings(fullerTimings, 0);
+  printf("%-28s %.2f ms (best of %d)\n", "one pick by a point:", pick * 1e3, kRuns);
+  const RaceTiming& best = Best(timings);
+  PrintRatio("redraw against cairo", timings[3].Median() / best.Median(),
+             ("goal: at most 1.2; cairo's best here: " + best.name).c_str());
+  PrintRatio("texts and blocks", fullerTimings[3].Median() / Best(fullerTimings).Median(),
+             "for the record, against cairo's best for their lines");
+  PrintRatio("pick against redraw", pick / fullerTimings[3].Median(), "goal: below 1, within a frame");
   return 0;
 }

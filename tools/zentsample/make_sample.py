@@ -2,7 +2,12 @@
 """Writes the sample project of the HVAC application stand-in: data/sample/sample.epj and its
 two drawings ground.dxf and upper.dxf (ASCII DXF, parts as extended data of the application
 ZENTIVO). Run from anywhere; the files are committed, so this only needs running after a change.
+
+With --parts N --out FOLDER it writes a large project of the same structure into FOLDER instead:
+the sample with N more return pipes of HS1 chained on from the radiator 10B on the ground floor,
+so that the network the command walks holds every one of them (the benchmarks' projects).
 """
+import argparse
 import math
 import os
 import sys
@@ -151,10 +156,10 @@ def entity(kind, h, points, data):
     return out + xdata(data)
 
 
-def drawing(entities):
+def drawing(entities, seed="300"):
     g = ["0", "SECTION", "2", "HEADER",
          "9", "$ACADVER", "1", "AC1015", "9", "$DWGCODEPAGE", "3", "ANSI_1252",
-         "9", "$INSUNITS", "70", "4", "9", "$HANDSEED", "5", "300",
+         "9", "$INSUNITS", "70", "4", "9", "$HANDSEED", "5", seed,
          "9", "$PROJECTNAME", "1", "sample.epj", "0", "ENDSEC",
          "0", "SECTION", "2", "TABLES",
          "0", "TABLE", "2", "LAYER", "5", "2", "330", "0", "100", "AcDbSymbolTable", "70", "1",
@@ -179,13 +184,68 @@ def drawing(entities):
          "0", "ENDBLK", "5", "1D", "330", "1B", "100", "AcDbEntity", "67", "1", "8", "0", "100", "AcDbBlockEnd",
          "0", "ENDSEC",
          "0", "SECTION", "2", "ENTITIES"]
+    head = "\r\n".join(g) + "\r\n"
+    g = []
     for e in entities:
         g += entity(*e)
     g += ["0", "ENDSEC", "0", "SECTION", "2", "OBJECTS",
           "0", "DICTIONARY", "5", "C", "330", "0", "100", "AcDbDictionary", "281", "1", "3", "ACAD_GROUP", "350", "D",
           "0", "DICTIONARY", "5", "D", "330", "C", "100", "AcDbDictionary", "281", "1",
           "0", "ENDSEC", "0", "EOF"]
-    return "\r\n".join(g) + "\r\n"
+    return head, "\r\n".join(g) + "\r\n"
+
+
+def write_drawing(path, entities, extra=None, seed="300"):
+    """The drawing's file; `extra` gives more entities' group lists after those named, written
+    as they come so that a large drawing is never held whole."""
+    head, tail = drawing(entities, seed)
+    end = tail.index("0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nOBJECTS")
+    with open(path, "w", newline="", encoding="cp1252") as f:
+        f.write(head)
+        f.write(tail[:end])
+        for chunk in extra or ():
+            f.write("\r\n".join(chunk) + "\r\n")
+        f.write(tail[end:])
+
+
+# The chained pipes of a large project: 100 mm each, 15 mm, on a serpentine of rows of 1,000 at
+# the radiator's level, so that the drawing's extents grow with the square root of the parts.
+FIRST_CHAINED = 0x1000
+ROW = 1000
+
+
+def chained_point(i):
+    row, col = divmod(i, ROW)
+    if row % 2:
+        col = ROW - 1 - col
+    return (3000 + col * 100.0, 3000 + (row + 1) * 100.0, 300.0)
+
+
+def chained_pipes(n, batch=10000):
+    """Group lists of the n chained pipes, a batch at a time: pipe k joins k-1 (the radiator for
+    the first) and k+1 (an open end, "0", for the last)."""
+    handle = lambda k: format(FIRST_CHAINED + k, "X")
+    prev = "10B"
+    for start in range(0, n, batch):
+        g = []
+        for k in range(start, min(n, start + batch)):
+            a = (3000.0, 3000.0, 300.0) if k == 0 else chained_point(k - 1)
+            nxt = handle(k + 1) if k + 1 < n else "0"
+            g += entity(*pipe(handle(k), a, chained_point(k), HS1, "RETURN", 15.0, [prev, nxt]))
+            prev = handle(k)
+        yield g
+
+
+def large_project(out, n):
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "sample.epj"), "w", newline="\r\n", encoding="cp1252") as f:
+        f.write(PROJECT.replace('Name="Sample building"', f'Name="Generated building of {n} more pipes"'))
+    ground = [e if e[1] != "10B" else part("10B", (3000, 3000, 300), 93, HS1, "RETURN", litres=10.0,
+                                               conns=["109", format(FIRST_CHAINED, "X") if n else "0"])
+              for e in GROUND]
+    write_drawing(os.path.join(out, "ground.dxf"), ground, chained_pipes(n), format(FIRST_CHAINED + n + 0x100, "X"))
+    write_drawing(os.path.join(out, "upper.dxf"), UPPER)
+    return 0
 
 
 def volume(systems):
@@ -204,12 +264,19 @@ def volume(systems):
 
 
 def main():
+    args = argparse.ArgumentParser(description="Writes the sample project, or a large one like it.")
+    args.add_argument("--parts", type=int, help="write a project of the sample and this many more pipes")
+    args.add_argument("--out", help="the folder of the large project (needed with --parts)")
+    options = args.parse_args()
+    if options.parts is not None:
+        if options.parts < 0 or not options.out:
+            args.error("--parts needs a count of 0 or more and --out FOLDER")
+        return large_project(options.out, options.parts)
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, "sample.epj"), "w", newline="\r\n", encoding="cp1252") as f:
         f.write(PROJECT)
     for name, entities in (("ground.dxf", GROUND), ("upper.dxf", UPPER)):
-        with open(os.path.join(OUT, name), "w", newline="", encoding="cp1252") as f:
-            f.write(drawing(entities))
+        write_drawing(os.path.join(OUT, name), entities)
     for s, v in sorted(volume(None).items()):
         print(f"{s}: {v:.1f} mm3 = {v / 1e6:.4f} l")
     return 0

@@ -1,11 +1,15 @@
 // Parts from extended data: the layout the HVAC application writes, and what is refused.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "DrawingModel.h"
 #include "ModelFixture.h"
+#include "Text.h"
 
 namespace zent {
 namespace {
@@ -79,6 +83,108 @@ TEST(DrawingModelBuild, LeavesOutBadAndRepeatedPartsAndSaysSo) {
   ASSERT_EQ(2u, warnings.size());
   EXPECT_NE(std::string::npos, warnings[0].find("The part 5 of Z:\\d\\a.dxf is left out")) << warnings[0];
   EXPECT_NE(std::string::npos, warnings[1].find("there twice")) << warnings[1];
+}
+
+// Everything a model answers, as text, so that two models can be compared whole.
+std::string Described(const DrawingModel& model) {
+  std::string text = model.fileName() + "|" + model.projectName() + "\n";
+  model.ForEachPart([&](const Part& p) {
+    text += FormatHandle(p.handle) + " " + std::to_string(p.typeId) + " " + p.systemId + " " +
+            std::to_string(p.length) + " " + std::to_string(p.position.x) + " " + std::to_string(p.connections.size()) +
+            "\n";
+  });
+  for (const char* system : {"hs1", "HS2", "HS3"})
+    if (const SystemShare* share = model.Share(system)) {
+      char sums[96];
+      snprintf(sums, sizeof sums, "%.17g %.17g", share->pipeWater, share->componentWater);
+      text += std::string(system) + " " + sums + " " + std::to_string(share->parts.size()) + " " +
+              std::to_string(share->nodeDrawings.size()) + "\n";
+    }
+  if (const std::vector<std::uint64_t>* package = model.PackageParts("pk1"))
+    text += "PK1 " + std::to_string(package->size()) + "\n";
+  return text;
+}
+
+// An update for what changed gives the model, and the sentences, of a build from the drawing
+// as it is now; what it cannot be sure of it refuses, leaving the model as it was.
+TEST(DrawingModelUpdate, GivesWhatABuildOfTheChangedDrawingGives) {
+  const DrawingSnapshot before = test::GroundDrawing();
+  EntitySnapshot longer = test::Line(0x1A, {0, 0, 1000}, {3000, 0, 1000}, {68, "HS1", "RETURN", 25, 0, "", {"1C", "30"}});
+  EntitySnapshot broken = test::At(0x20, {7, 7, 7}, {82});
+  broken.xdata.pop_back();  // the type has no value now
+  const EntitySnapshot added = test::At(0x30, {3000, 0, 1000}, {91, "HS1", "RETURN", 0, 80, "PK1", {"1A", "31"}});
+  const EntitySnapshot piece = test::Line(0x31, {3000, 0, 1000}, {4000, 0, 1000}, {68, "HS3", "RETURN", 20});
+  const struct {
+    const char* what;
+    std::vector<EntitySnapshot> changed;
+    std::vector<std::uint64_t> without;
+  } cases[] = {
+      {"a part changed, two appended", {longer, added, piece}, {}},
+      {"parts taken away, one of them unknown", {}, {0x1B, 0x1D, 0x99}},
+      {"a part broken, another changed, one appended, one erased", {longer, broken, added}, {0x21}},
+      {"nothing", {}, {}},
+  };
+  for (const auto& c : cases) {
+    DrawingSnapshot after = before;
+    for (std::uint64_t gone : c.without)
+      after.entities.erase(std::remove_if(after.entities.begin(), after.entities.end(),
+                                          [&](const EntitySnapshot& e) { return e.handle == gone; }),
+                           after.entities.end());
+    for (const EntitySnapshot& e : c.changed) {
+      auto at = std::find_if(after.entities.begin(), after.entities.end(),
+                             [&](const EntitySnapshot& x) { return x.handle == e.handle; });
+      if (at != after.entities.end()) *at = e;
+      else after.entities.push_back(e);
+    }
+    std::vector<std::string> built, updated;
+    DrawingModel rebuilt, model;
+    rebuilt.Build(after, [&](const std::string& s) { built.push_back(s); });
+    model.Build(before, nullptr);
+    DrawingChanges changes;
+    changes.fileName = before.fileName;
+    changes.projectName = before.projectName;
+    changes.entities = c.changed;
+    changes.without = c.without;
+    ASSERT_TRUE(model.Update(changes, [&](const std::string& s) { updated.push_back(s); })) << c.what;
+    EXPECT_EQ(Described(rebuilt), Described(model)) << c.what;
+    EXPECT_EQ(built, updated) << c.what;
+  }
+
+  const EntitySnapshot between = test::At(0x19, {0, 0, 0}, {69, "HS1"});
+  const EntitySnapshot plain = [] {
+    EntitySnapshot e = test::At(0x40, {0, 0, 0}, {69});
+    e.xdata.clear();
+    return e;
+  }();
+  const struct {
+    const char* what;
+    std::string fileName;
+    std::vector<EntitySnapshot> changed;
+  } refused[] = {
+      {"another file", "Z:\\other.dxf", {}},
+      {"a new part before the last one", before.fileName, {added, test::At(0x2F, {0, 0, 0}, {69})}},
+      {"a new part among the handles", before.fileName, {between}},
+      {"an entity without data among the changed", before.fileName, {plain}},
+  };
+  for (const auto& r : refused) {
+    DrawingModel model, untouched;
+    model.Build(before, nullptr);
+    untouched.Build(before, nullptr);
+    DrawingChanges changes;
+    changes.fileName = r.fileName;
+    changes.entities = r.changed;
+    changes.without = {0x1B};
+    EXPECT_FALSE(model.Update(changes, nullptr)) << r.what;
+    EXPECT_EQ(Described(untouched), Described(model)) << r.what;
+  }
+  // A snapshot with a handle twice is never updated.
+  DrawingSnapshot twice = before;
+  twice.entities.push_back(twice.entities.front());
+  DrawingModel model;
+  model.Build(twice, nullptr);
+  DrawingChanges changes;
+  changes.fileName = twice.fileName;
+  EXPECT_FALSE(model.Update(changes, nullptr));
 }
 
 }  // namespace

@@ -90,6 +90,29 @@ TEST_F(SelectPart, RefusesWhatItCannotCarryOut) {
   }
 }
 
+// An open drawing that cannot be read leaves the model empty, and the host says why once.
+TEST(SelectPartOfUnreadableDrawing, SelectsNothingAndTheHostSaysWhy) {
+  class Unreadable : public test::MemoryProvider {
+   public:
+    Unreadable() : MemoryProvider(test::GroundDrawing()) {}
+    bool ReadCurrentDrawing(DrawingSnapshot& snapshot, std::string& error) override {
+      snapshot = test::GroundDrawing();
+      snapshot.entities.clear();
+      error = "it has no model space";
+      return false;
+    }
+  };
+  std::vector<std::string> said;
+  ZentivoHost host(HostSettings(), std::make_unique<Unreadable>(), [&](const std::string& s) { said.push_back(s); });
+  std::string reply = "stale";
+  EXPECT_EQ(kOk, host.SelectPart(Request(PartFilter("<Type><ID>68</ID></Type>")), reply)) << host.LastError();
+  EXPECT_EQ("", reply);
+  EXPECT_EQ(nullptr, host.Workspace().project());
+  ASSERT_EQ(1u, said.size());
+  EXPECT_EQ("The drawing " + test::FixtureFolder() + "ground.dxf cannot be read: it has no model space. The model is empty.",
+            said[0]);
+}
+
 TEST(SelectPartWithoutProject, SelectsBySystemIdButNotBySystemType) {
   ZentivoHost host(HostSettings(), std::make_unique<test::MemoryProvider>(test::GroundDrawing("")), nullptr);
   std::string reply;

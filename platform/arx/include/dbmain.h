@@ -12,6 +12,10 @@
 // - A file that is not a readable DXF file gives eBadDxfFile (the value of eDxfReadAborted).
 // - AcDbEntity::layer() returns a copy that the caller frees with acutDelString, as
 //   getProjectName's text is; both are allocated with acad_malloc, so acad_free works too.
+// - Database reactors hear of objects appended, opened for modify (before each change) and
+//   erased or unerased, and of the database's end (goodbye). readDxfFile, which replaces the
+//   whole content, and aborted transactions, which put back what the reactors heard changing,
+//   send nothing of their own.
 #pragma once
 
 #include <string>
@@ -74,6 +78,25 @@ enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop =
 #define ACDB_MODEL_SPACE ACRX_T("*Model_Space")
 #define ACDB_PAPER_SPACE ACRX_T("*Paper_Space")
 
+class AcDbObject;
+
+// Hears what happens to the objects of the databases it is added to. A reactor must not change
+// the database while it is told.
+class ACDB_PORT AcDbDatabaseReactor : public AcRxObject {
+ public:
+  ACRX_DECLARE_MEMBERS(AcDbDatabaseReactor);
+  ~AcDbDatabaseReactor() override;
+
+  virtual void objectAppended(const AcDbDatabase* dwg, const AcDbObject* dbObj);
+  virtual void objectOpenedForModify(const AcDbDatabase* dwg, const AcDbObject* dbObj);
+  virtual void objectErased(const AcDbDatabase* dwg, const AcDbObject* dbObj, bool pErased = true);
+  // The database is being deleted; the reactor is removed from it.
+  virtual void goodbye(const AcDbDatabase* dwg);
+
+ protected:
+  AcDbDatabaseReactor();
+};
+
 class ACDB_PORT AcDbDatabase : public AcRxObject {
  public:
   ACRX_DECLARE_MEMBERS(AcDbDatabase);
@@ -122,6 +145,10 @@ class ACDB_PORT AcDbDatabase : public AcRxObject {
 
   // The transactions that apply to this database: its document's for a document's database.
   AcDbTransactionManager* transactionManager() const;
+
+  // Reactors are told in the order they were added; one is added once.
+  void addReactor(AcDbDatabaseReactor* pReactor) const;
+  void removeReactor(AcDbDatabaseReactor* pReactor) const;
 
  private:
   friend struct ArxDb;

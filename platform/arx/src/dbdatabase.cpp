@@ -2,6 +2,7 @@
 // reads, reading and writing DXF files, the working database and registered applications.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -285,6 +286,52 @@ bool ApiPathToUnix(const std::u16string& path, std::string& unixPath) {
 
 }  // namespace arxi
 
+ACRX_NO_CONS_DEFINE_MEMBERS(AcDbDatabaseReactor, AcRxObject)
+AcDbDatabaseReactor::AcDbDatabaseReactor() = default;
+AcDbDatabaseReactor::~AcDbDatabaseReactor() = default;
+void AcDbDatabaseReactor::objectAppended(const AcDbDatabase*, const AcDbObject*) {}
+void AcDbDatabaseReactor::objectOpenedForModify(const AcDbDatabase*, const AcDbObject*) {}
+void AcDbDatabaseReactor::objectErased(const AcDbDatabase*, const AcDbObject*, bool) {}
+void AcDbDatabaseReactor::goodbye(const AcDbDatabase*) {}
+
+namespace arxi {
+
+void NotifyReactors(const AcDbObject* object, ObjectEvent event) {
+  const AcDbDatabase* db = object->database();
+  if (db == nullptr || ArxDb::Data(db).reactors.empty()) return;
+  // A copy: a reactor may remove itself (or another) while it is told; one removed meanwhile is
+  // not told any more.
+  const std::vector<AcDbDatabaseReactor*> reactors = ArxDb::Data(db).reactors;
+  for (AcDbDatabaseReactor* reactor : reactors) {
+    const std::vector<AcDbDatabaseReactor*>& now = ArxDb::Data(db).reactors;
+    if (std::find(now.begin(), now.end(), reactor) == now.end()) continue;
+    switch (event) {
+      case ObjectEvent::kAppended:
+        reactor->objectAppended(db, object);
+        break;
+      case ObjectEvent::kOpenedForModify:
+        reactor->objectOpenedForModify(db, object);
+        break;
+      case ObjectEvent::kErased:
+      case ObjectEvent::kUnerased:
+        reactor->objectErased(db, object, event == ObjectEvent::kErased);
+        break;
+    }
+  }
+}
+
+}  // namespace arxi
+
+void AcDbDatabase::addReactor(AcDbDatabaseReactor* pReactor) const {
+  std::vector<AcDbDatabaseReactor*>& list = m_impl->reactors;
+  if (pReactor != nullptr && std::find(list.begin(), list.end(), pReactor) == list.end()) list.push_back(pReactor);
+}
+
+void AcDbDatabase::removeReactor(AcDbDatabaseReactor* pReactor) const {
+  std::vector<AcDbDatabaseReactor*>& list = m_impl->reactors;
+  list.erase(std::remove(list.begin(), list.end(), pReactor), list.end());
+}
+
 ACRX_NO_CONS_DEFINE_MEMBERS(AcDbDatabase, AcRxObject)
 
 AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool) : m_impl(new Impl) {
@@ -298,6 +345,12 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing, bool) : m_impl(new Impl) {
 }
 
 AcDbDatabase::~AcDbDatabase() {
+  // Each reactor is told once and is gone from the list before it is told.
+  while (!m_impl->reactors.empty()) {
+    AcDbDatabaseReactor* reactor = m_impl->reactors.front();
+    m_impl->reactors.erase(m_impl->reactors.begin());
+    reactor->goodbye(this);
+  }
   if (m_impl->ownsTransactions) delete m_impl->transactions;
   if (g_workingDatabase == this) g_workingDatabase = nullptr;
   for (AcDbStub* stub : m_impl->stubs) {
@@ -336,6 +389,8 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
     return Acad::eFileAccessErr;
   }
   std::string bytes;
+  // One block of the file's size, rather than a string grown to as much as twice that.
+  if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
@@ -347,7 +402,7 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
   }
   AcDbDatabase* fresh = arxi::NewEmptyDatabase();
   std::string error;
-  if (!arxi::ReadDxf(fresh, bytes, error)) {
+  if (!arxi::ReadDxf(fresh, std::move(bytes), error)) {
     delete fresh;
     why = error;
     return Acad::eBadDxfFile;

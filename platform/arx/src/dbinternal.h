@@ -17,12 +17,12 @@ struct DxfGroup {
 using DxfGroups = std::vector<DxfGroup>;
 
 // One item of extended data.
+// Laid out small, since a drawing holds many of them: 64 bytes.
 struct XDataItem {
   short code = 0;
-  std::u16string text;               // 1000-1003, 1005
-  std::vector<unsigned char> bytes;  // 1004
-  double values[3] = {0, 0, 0};      // 1010-1013 (a point), 1040-1042 (values[0])
-  Adesk::Int32 integer = 0;          // 1070, 1071
+  Adesk::Int32 integer = 0;      // 1070, 1071
+  std::u16string text;           // 1000-1003, 1005; 1004: its bytes, one to a character
+  double values[3] = {0, 0, 0};  // 1010-1013 (a point), 1040-1042 (values[0])
 };
 
 // What an object id points to: lives as long as its database, whatever happens to the object.
@@ -111,6 +111,7 @@ struct AcDbDatabase::Impl {
   AcDbObjectId blockTable, layerTable, regAppTable, modelSpace, paperSpace;
   AcDbTransactionManager* transactions = nullptr;
   bool ownsTransactions = false;
+  std::vector<AcDbDatabaseReactor*> reactors;  // in the order they were added
 };
 
 // The runtime's side door into the database classes.
@@ -170,7 +171,12 @@ enum class RbKind { kNone, kString, kPoint, kReal, kShort, kLong, kInt64, kName,
 RbKind KindOfType(int type);
 
 // Extended data (dbobject.cpp).
-resbuf* XDataToChain(const std::vector<XDataItem>& items);
+// The items from begin up to end as a chain of result buffers.
+resbuf* XDataToChain(const std::vector<XDataItem>& items, size_t begin, size_t end);
+
+// Database reactors (dbdatabase.cpp): what they hear of an object of a database.
+enum class ObjectEvent { kAppended, kOpenedForModify, kErased, kUnerased };
+void NotifyReactors(const AcDbObject* object, ObjectEvent event);
 
 // Transactions (dbtrans.cpp): an object about to change, an entity just appended.
 void TransactionsBeforeModify(AcDbObject* object);
@@ -239,6 +245,8 @@ bool IsWorldPlane(const AcGeVector3d& normal);
 // The DXF reader (dxfreader.cpp): reads the file's bytes into the empty database. False with a
 // sentence ("line 12: ...") in error.
 bool ReadDxf(AcDbDatabase* db, const std::string& bytes, std::string& error);
+// The same with bytes of its own, which it frees once they are split into groups.
+bool ReadDxf(AcDbDatabase* db, std::string&& bytes, std::string& error);
 // The DXF writer (dxfwriter.cpp): false with a sentence in error when a value of the database
 // cannot stand in a file (too long).
 bool WriteDxf(const AcDbDatabase* db, int precision, std::string& text, std::string& error);

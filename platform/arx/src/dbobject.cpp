@@ -31,7 +31,7 @@ size_t XDataSize(const std::vector<XDataItem>& items) {
   for (const XDataItem& item : items) {
     size += 2;
     switch (item.code) {
-      case 1004: size += 1 + item.bytes.size(); break;
+      case 1004: size += 1 + item.text.size(); break;
       case 1010: case 1011: case 1012: case 1013: size += 24; break;
       case 1040: case 1041: case 1042: size += 8; break;
       case 1070: size += 2; break;
@@ -59,7 +59,8 @@ Acad::ErrorStatus ItemOf(const resbuf* rb, XDataItem& item) {
       const ads_binary& chunk = rb->resval.rbinary;
       if (chunk.clen < 0 || chunk.clen > 127 || (chunk.clen > 0 && chunk.buf == NULL))
         return Acad::eInvalidResBuf;
-      item.bytes.assign(chunk.buf, chunk.buf + chunk.clen);
+      item.text.clear();
+      for (short i = 0; i < chunk.clen; ++i) item.text.push_back(static_cast<unsigned char>(chunk.buf[i]));
       return Acad::eOk;
     }
     case 1010: case 1011: case 1012: case 1013:
@@ -79,10 +80,11 @@ resbuf* BufferOf(const XDataItem& item) {
   if (rb == NULL) return NULL;
   switch (item.code) {
     case 1004:
-      rb->resval.rbinary.clen = static_cast<short>(item.bytes.size());
-      rb->resval.rbinary.buf = static_cast<char*>(acad_malloc(item.bytes.size()));
+      rb->resval.rbinary.clen = static_cast<short>(item.text.size());
+      rb->resval.rbinary.buf = static_cast<char*>(acad_malloc(item.text.size()));
       if (rb->resval.rbinary.buf == NULL) break;
-      if (!item.bytes.empty()) std::memcpy(rb->resval.rbinary.buf, item.bytes.data(), item.bytes.size());
+      for (size_t i = 0; i < item.text.size(); ++i)
+        rb->resval.rbinary.buf[i] = static_cast<char>(static_cast<unsigned char>(item.text[i]));
       return rb;
     case 1010: case 1011: case 1012: case 1013:
       for (int i = 0; i < 3; ++i) rb->resval.rpoint[i] = item.values[i];
@@ -103,11 +105,11 @@ resbuf* BufferOf(const XDataItem& item) {
 
 namespace arxi {
 
-resbuf* XDataToChain(const std::vector<XDataItem>& items) {
+resbuf* XDataToChain(const std::vector<XDataItem>& items, size_t begin, size_t end) {
   resbuf* head = NULL;
   resbuf* tail = NULL;
-  for (const XDataItem& item : items) {
-    resbuf* rb = BufferOf(item);
+  for (size_t i = begin; i < end && i < items.size(); ++i) {
+    resbuf* rb = BufferOf(items[i]);
     if (rb == NULL) {
       acutRelRb(head);
       return NULL;
@@ -149,6 +151,7 @@ Acad::ErrorStatus AcDbObject::beginModify() {
   if (!m_impl->stub) return Acad::eOk;
   if (!isWriteEnabled()) return Acad::eNotOpenForWrite;
   if (m_impl->txnMode == 2) arxi::TransactionsBeforeModify(this);
+  arxi::NotifyReactors(this, arxi::ObjectEvent::kOpenedForModify);
   return Acad::eOk;
 }
 
@@ -157,6 +160,7 @@ Acad::ErrorStatus AcDbObject::erase(bool erasing) {
   if (Acad::ErrorStatus es = beginModify()) return es;
   if (erasing == m_impl->erased) return erasing ? Acad::eWasErased : Acad::eWasNotErased;
   m_impl->erased = erasing;
+  arxi::NotifyReactors(this, erasing ? arxi::ObjectEvent::kErased : arxi::ObjectEvent::kUnerased);
   return Acad::eOk;
 }
 
@@ -210,12 +214,11 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
 
 resbuf* AcDbObject::xData(const ACHAR* regappName) const {
   const std::vector<XDataItem>& items = m_impl->xdata;
-  if (regappName == NULL) return arxi::XDataToChain(items);
+  if (regappName == NULL) return arxi::XDataToChain(items, 0, items.size());
   size_t begin, end;
   FindApp(items, regappName, begin, end);
   if (begin == end) return NULL;
-  return arxi::XDataToChain(std::vector<XDataItem>(items.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                   items.begin() + static_cast<std::ptrdiff_t>(end)));
+  return arxi::XDataToChain(items, begin, end);
 }
 
 Acad::ErrorStatus AcDbObject::setXData(const resbuf* xdata) {

@@ -114,6 +114,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& recordId, AcDbSymbolTableRe
   if (Acad::ErrorStatus es = AddOwned(this, pRecord, recordId)) return es;
   m_records.push_back(recordId);
   arxi::TransactionsAppended(this, pRecord);
+  arxi::NotifyReactors(pRecord, arxi::ObjectEvent::kAppended);
   return Acad::eOk;
 }
 
@@ -172,6 +173,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& pOutputId
   if (Acad::ErrorStatus es = AddOwned(this, pEntity, pOutputId)) return es;
   m_entities.push_back(pOutputId);
   arxi::TransactionsAppended(this, pEntity);
+  arxi::NotifyReactors(pEntity, arxi::ObjectEvent::kAppended);
   return Acad::eOk;
 }
 

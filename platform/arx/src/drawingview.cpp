@@ -51,6 +51,8 @@ struct PixelFigures {
     std::string utf8;
   };
   std::vector<Label> labels;
+  // Where a new path starts: the counts of segments and of curves before it.
+  std::vector<size_t> segmentBreaks, curveBreaks;
   bool Empty() const {
     return segments.empty() && dots.empty() && curves.empty() && labels.empty();
   }
@@ -229,6 +231,8 @@ class Painter {
 
 // ---- Entities
 
+const Adesk::UInt64 kEntitiesPerPath = 16;
+
 // The figures of the entities in pixels, gathered by colour (0xRRGGBB).
 class PaintSink : public arxi::FigureSink {
  public:
@@ -238,7 +242,7 @@ class PaintSink : public arxi::FigureSink {
   void Into(PixelFigures* only) { only_ = only; }
   size_t shown = 0;
 
-  bool Entity(AcDbEntity*, const std::u16string& layer, int colour, long trueColour) override {
+  bool Entity(AcDbEntity* entity, const std::u16string& layer, int colour, long trueColour) override {
     if (!last_ || *last_ != layer) {
       auto known = layers_.find(layer);
       if (known == layers_.end()) known = layers_.emplace(layer, arxi::LookOfLayer(db_, layer)).first;
@@ -265,6 +269,18 @@ class PaintSink : public arxi::FigureSink {
       }
     }
     figures_ = &byColour_[rgb];
+    // Cairo's stroker costs more than linearly in the figures of one path, so a colour's figures
+    // are stroked in paths of a few entities each (bench/drawing_bench measures the best size).
+    // A path starts at an entity whose handle says so, not after a count of figures: a drawing
+    // with an entity added or taken away then draws every other path as before, and its picture
+    // differs only where that entity lies.
+    if (static_cast<Adesk::UInt64>(entity->handle()) % kEntitiesPerPath == 0) {
+      const size_t segments = figures_->segments.size() / 4, curves = figures_->curves.size();
+      if (segments > 0 && (figures_->segmentBreaks.empty() || figures_->segmentBreaks.back() != segments))
+        figures_->segmentBreaks.push_back(segments);
+      if (curves > 0 && (figures_->curveBreaks.empty() || figures_->curveBreaks.back() != curves))
+        figures_->curveBreaks.push_back(curves);
+    }
     return true;
   }
   void Segment(double x0, double y0, double x1, double y1) override {
@@ -289,19 +305,24 @@ class PaintSink : public arxi::FigureSink {
   arxi::LayerLook look_;
 };
 
-// Cairo's stroker costs more than linearly in the figures of one path, so paths are stroked in
-// pieces of this many figures.
-const size_t kStrokeBatch = 1024;
-
 void StrokeFigures(cairo_t* cr, const PixelFigures& f, double width) {
   cairo_set_line_width(cr, width);
   const std::vector<double>& s = f.segments;
+  auto segmentBreak = f.segmentBreaks.begin();
   for (size_t i = 0; i + 3 < s.size(); i += 4) {
+    if (segmentBreak != f.segmentBreaks.end() && *segmentBreak == i / 4) {
+      cairo_stroke(cr);
+      ++segmentBreak;
+    }
     cairo_move_to(cr, s[i], s[i + 1]);
     cairo_line_to(cr, s[i + 2], s[i + 3]);
-    if ((i / 4 + 1) % kStrokeBatch == 0) cairo_stroke(cr);
   }
+  auto curveBreak = f.curveBreaks.begin();
   for (const PixelFigures::Curve& c : f.curves) {
+    if (curveBreak != f.curveBreaks.end() && *curveBreak == size_t(&c - f.curves.data())) {
+      cairo_stroke(cr);
+      ++curveBreak;
+    }
     cairo_matrix_t saved, m;
     cairo_get_matrix(cr, &saved);
     cairo_matrix_init(&m, c.ux, c.uy, c.vx, c.vy, c.cx, c.cy);
@@ -312,7 +333,6 @@ void StrokeFigures(cairo_t* cr, const PixelFigures& f, double width) {
     else
       cairo_arc_negative(cr, 0, 0, 1, c.start, c.start + c.sweep);
     cairo_set_matrix(cr, &saved);
-    if (&c != &f.curves.back() && (&c - f.curves.data() + 1) % kStrokeBatch == 0) cairo_stroke(cr);
   }
   cairo_stroke(cr);
   for (size_t i = 0; i + 1 < f.dots.size(); i += 2) {

@@ -655,7 +655,7 @@ bool Reader::XData(size_t begin, size_t end, std::vector<XDataItem>& items) {
           Adesk::UInt64 byte;
           if (!ParseHex(hex.substr(j, 2), byte))
             return Fail(g.line, "group 1004 needs hexadecimal digits, but the line holds " + Shown(g.value) + ".");
-          item.bytes.push_back(static_cast<unsigned char>(byte));
+          item.text.push_back(static_cast<char16_t>(byte));
         }
         break;
       }
@@ -959,11 +959,18 @@ bool Reader::Entity(size_t begin, size_t end) {
 namespace arxi {
 
 bool ReadDxf(AcDbDatabase* db, const std::string& bytes, std::string& error) {
+  std::string copy = bytes;
+  return ReadDxf(db, std::move(copy), error);
+}
+
+bool ReadDxf(AcDbDatabase* db, std::string&& bytes, std::string& error) {
   try {
     DxfGroups groups;
     bool sawEof = false;
     long long lastLine = 0;
     if (!Tokenize(bytes, groups, sawEof, lastLine, error)) return false;
+    // The groups hold the values now; the file's bytes would only add to the drawing's peak.
+    std::string().swap(bytes);
     if (groups.empty() && !sawEof) {
       error = "the file holds no DXF groups.";
       return false;

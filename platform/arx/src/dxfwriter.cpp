@@ -199,8 +199,8 @@ class Writer {
         case 1004: {
           std::string hex;
           char two[3];
-          for (unsigned char b : item.bytes) {
-            std::snprintf(two, sizeof two, "%02X", b);
+          for (char16_t b : item.text) {
+            std::snprintf(two, sizeof two, "%02X", static_cast<unsigned>(b & 0xFF));
             hex += two;
           }
           Group(1004, hex);

@@ -199,6 +199,82 @@ INSTANTIATE_TEST_SUITE_P(
                  Acad::eXdataSizeExceeded}),
     [](const ::testing::TestParamInfo<BadChain>& info) { return info.param.name; });
 
+// Writes what it hears as "event handle" words.
+class Listener : public AcDbDatabaseReactor {
+ public:
+  void objectAppended(const AcDbDatabase*, const AcDbObject* o) override { Heard("appended", o); }
+  void objectOpenedForModify(const AcDbDatabase*, const AcDbObject* o) override { Heard("modify", o); }
+  void objectErased(const AcDbDatabase*, const AcDbObject* o, bool erased) override {
+    Heard(erased ? "erased" : "unerased", o);
+  }
+  void goodbye(const AcDbDatabase*) override { heard += "goodbye;"; }
+  void Heard(const char* what, const AcDbObject* o) {
+    ACHAR text[20];
+    o->handle().getIntoAsciiBuffer(text);
+    heard += std::string(what) + " " + win32p::WideToUtf8(text) + ";";
+  }
+  std::string heard;
+};
+
+TEST_F(DbObjects, ReactorsHearAppendsChangesAndErasesUntilRemoved) {
+  Listener first, second;
+  // Off the database before they go, whatever stops the test.
+  struct Detach {
+    std::unique_ptr<AcDbDatabase>& db;
+    Listener* a;
+    Listener* b;
+    ~Detach() {
+      if (db) db->removeReactor(a), db->removeReactor(b);
+    }
+  } detach{db, &first, &second};
+  db->addReactor(&first);
+  db->addReactor(&first);  // once only
+  db->addReactor(&second);
+  ACHAR text[20];
+  AcDbHandle handle;
+  AcDbLine* line = Open(AcDb::kForWrite);
+  line->getAcDbHandle(handle);
+  handle.getIntoAsciiBuffer(text);
+  const std::string L = win32p::WideToUtf8(text);
+  EXPECT_EQ(Acad::eOk, line->setStartPoint(AcGePoint3d(1, 0, 0)));
+  EXPECT_EQ(Acad::eOk, line->erase());
+  EXPECT_EQ(Acad::eOk, line->erase(false));
+  line->close();
+  // A refused change is not heard.
+  line = Open(AcDb::kForRead);
+  EXPECT_EQ(Acad::eNotOpenForWrite, line->setStartPoint(AcGePoint3d(2, 0, 0)));
+  line->close();
+  AcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(space, db->currentSpaceId(), AcDb::kForWrite));
+  AcDbObjectId pointId;
+  auto* point = new AcDbPoint(AcGePoint3d(0, 0, 0));
+  ASSERT_EQ(Acad::eOk, space->appendAcDbEntity(pointId, point));
+  point->getAcDbHandle(handle);
+  handle.getIntoAsciiBuffer(text);
+  const std::string P = win32p::WideToUtf8(text);
+  point->close();
+  space->getAcDbHandle(handle);
+  handle.getIntoAsciiBuffer(text);
+  const std::string S = win32p::WideToUtf8(text);
+  space->close();
+  const std::string expected = "modify " + L + ";modify " + L + ";erased " + L + ";modify " + L + ";unerased " + L +
+                               ";modify " + S + ";appended " + P + ";";
+  EXPECT_EQ(expected, first.heard);
+  EXPECT_EQ(expected, second.heard);
+
+  db->removeReactor(&second);
+  line = Open(AcDb::kForWrite);
+  EXPECT_EQ(Acad::eOk, line->setEndPoint(AcGePoint3d(5, 0, 0)));
+  line->close();
+  EXPECT_EQ(expected + "modify " + L + ";", first.heard);
+  EXPECT_EQ(expected, second.heard);
+  // The database's end is told once, and the reactor is off it then.
+  acdbHostApplicationServices()->setWorkingDatabase(NULL);
+  db.reset();
+  EXPECT_EQ(expected + "modify " + L + ";goodbye;", first.heard);
+  EXPECT_EQ(expected, second.heard);
+}
+
 TEST(ResultBuffers, BuildListTakesEachValueOfItsType) {
   ads_name name = {7, 8};
   char bytes[] = {1, 2, 3};

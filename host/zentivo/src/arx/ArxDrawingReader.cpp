@@ -10,7 +10,9 @@
 
 #include <acutads.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ArxXData.h"
 #include "ComText.h"
@@ -69,6 +71,17 @@ void ReadGeometry(AcDbEntity* entity, EntitySnapshot& snapshot) {
   }
 }
 
+// The drawing's file name and the project name it carries ("" for what it has none of).
+void ReadNames(AcDbDatabase* database, std::string& fileName, std::string& projectName) {
+  const ACHAR* file = nullptr;
+  if (database->getFilename(file) == Acad::eOk && file != nullptr) fileName = Narrow(file);
+  ACHAR* project = nullptr;
+  if (database->getProjectName(project) == Acad::eOk && project != nullptr) {
+    projectName = Narrow(project);
+    acutDelString(project);
+  }
+}
+
 std::string StatusText(Acad::ErrorStatus status) {
   switch (status) {
     case Acad::eFileNotFound:
@@ -90,12 +103,14 @@ bool SnapshotOfDatabase(AcDbDatabase* database, DrawingSnapshot& snapshot, std::
     error = "there is no drawing database";
     return false;
   }
-  const ACHAR* fileName = nullptr;
-  if (database->getFilename(fileName) == Acad::eOk && fileName != nullptr) snapshot.fileName = Narrow(fileName);
-  ACHAR* project = nullptr;
-  if (database->getProjectName(project) == Acad::eOk && project != nullptr) {
-    snapshot.projectName = Narrow(project);
-    acutDelString(project);
+  ReadNames(database, snapshot.fileName, snapshot.projectName);
+  return WalkModelSpace(database, [&](const EntitySnapshot& item) { snapshot.entities.push_back(item); }, error);
+}
+
+bool WalkModelSpace(AcDbDatabase* database, const EntitySink& sink, std::string& error) {
+  if (database == nullptr) {
+    error = "there is no drawing database";
+    return false;
   }
   AcDbBlockTable* table = nullptr;
   Acad::ErrorStatus status = database->getBlockTable(table, AcDb::kForRead);
@@ -126,15 +141,121 @@ bool SnapshotOfDatabase(AcDbDatabase* database, DrawingSnapshot& snapshot, std::
     if (!item.xdata.empty()) {
       item.handle = static_cast<Adesk::UInt64>(entity->handle());
       ReadGeometry(entity, item);
-      snapshot.entities.push_back(std::move(item));
     }
     entity->close();
+    if (!item.xdata.empty()) sink(item);
   }
   modelSpace->close();
   return true;
 }
 
+namespace {
+
+// Model space's id, null when the database has none.
+AcDbObjectId ModelSpaceOf(AcDbDatabase* database) {
+  AcDbObjectId id;
+  AcDbBlockTable* table = nullptr;
+  if (database == nullptr || database->getBlockTable(table, AcDb::kForRead) != Acad::eOk) return id;
+  table->getAt(ACDB_MODEL_SPACE, id);
+  table->close();
+  return id;
+}
+
+}  // namespace
+
+// The handles of the objects of one database appended, opened for modify or erased since it
+// began following it or was last asked.
+class ArxDrawingReader::Follower : public AcDbDatabaseReactor {
+ public:
+  ~Follower() override { Follow(nullptr); }
+
+  void Follow(AcDbDatabase* database) {
+    if (m_database != nullptr) m_database->removeReactor(this);
+    m_database = database;
+    m_touched.clear();
+    m_modelSpace = ModelSpaceOf(database);
+    if (database != nullptr) database->addReactor(this);
+  }
+
+  AcDbDatabase* database() const { return m_database; }
+  const AcDbObjectId& modelSpace() const { return m_modelSpace; }
+  // The handles touched so far, ascending; forgotten here.
+  std::vector<std::uint64_t> Take() {
+    std::vector<std::uint64_t> handles(m_touched.begin(), m_touched.end());
+    m_touched.clear();
+    std::sort(handles.begin(), handles.end());
+    return handles;
+  }
+
+  void objectAppended(const AcDbDatabase* dwg, const AcDbObject* object) override { Touch(dwg, object); }
+  void objectOpenedForModify(const AcDbDatabase* dwg, const AcDbObject* object) override { Touch(dwg, object); }
+  void objectErased(const AcDbDatabase* dwg, const AcDbObject* object, bool) override { Touch(dwg, object); }
+  void goodbye(const AcDbDatabase* dwg) override {
+    if (dwg != m_database) return;
+    m_database = nullptr;  // the database has taken this reactor off already
+    m_touched.clear();
+  }
+
+ private:
+  void Touch(const AcDbDatabase* dwg, const AcDbObject* object) {
+    if (dwg == m_database && object != nullptr) m_touched.insert(static_cast<Adesk::UInt64>(object->handle()));
+  }
+
+  AcDbDatabase* m_database = nullptr;
+  AcDbObjectId m_modelSpace;
+  std::unordered_set<std::uint64_t> m_touched;
+};
+
+ArxDrawingReader::ArxDrawingReader() : m_follower(std::make_unique<Follower>()) {}
+ArxDrawingReader::~ArxDrawingReader() = default;
+
+void ArxDrawingReader::ForgetChanges() { m_follower->Follow(acdbHostApplicationServices()->workingDatabase()); }
+
+bool ArxDrawingReader::ReadChanges(DrawingChanges& changes) {
+  changes = DrawingChanges();
+  AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
+  // Another open drawing, or the content replaced by a file read (model space is then another
+  // object): only a reading of the whole drawing tells.
+  if (database == nullptr || database != m_follower->database() || m_follower->modelSpace().isNull() ||
+      ModelSpaceOf(database) != m_follower->modelSpace())
+    return false;
+  ReadNames(database, changes.fileName, changes.projectName);
+  for (std::uint64_t handle : m_follower->Take()) {
+    AcDbObjectId id;
+    AcDbEntity* entity = nullptr;
+    // What a reading of model space would not give (gone, erased, elsewhere, without data) is
+    // "without"; an entity that cannot be opened now is left out as that reading leaves it out.
+    if (database->getAcDbObjectId(id, false, AcDbHandle(static_cast<Adesk::UInt64>(handle))) != Acad::eOk ||
+        acdbOpenObject(entity, id, AcDb::kForRead) != Acad::eOk || entity == nullptr) {
+      changes.without.push_back(handle);
+      continue;
+    }
+    EntitySnapshot item;
+    if (entity->ownerId() == m_follower->modelSpace()) item.xdata = ReadXData(entity);
+    if (item.xdata.empty()) {
+      changes.without.push_back(handle);
+    } else {
+      item.handle = handle;
+      ReadGeometry(entity, item);
+      changes.entities.push_back(std::move(item));
+    }
+    entity->close();
+  }
+  return true;
+}
+
 const void* ArxDrawingReader::CurrentDrawing() { return acdbHostApplicationServices()->workingDatabase(); }
+
+void ArxDrawingReader::ReadCurrentNames(std::string& fileName, std::string& projectName) {
+  fileName.clear();
+  projectName.clear();
+  if (AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase())
+    ReadNames(database, fileName, projectName);
+}
+
+bool ArxDrawingReader::ReadCurrentEntities(const EntitySink& sink, std::string& error) {
+  return WalkModelSpace(acdbHostApplicationServices()->workingDatabase(), sink, error);
+}
 
 bool ArxDrawingReader::ReadCurrentDrawing(DrawingSnapshot& snapshot, std::string& error) {
   return SnapshotOfDatabase(acdbHostApplicationServices()->workingDatabase(), snapshot, error);

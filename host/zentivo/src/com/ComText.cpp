@@ -16,7 +16,11 @@ std::string BstrToAnsi(BSTR text) {
 std::string WideToAnsi(const WCHAR* text) {
   if (text == nullptr) return "";
   size_t length = 0;
-  while (text[length] != 0) ++length;
+  bool ascii = true;
+  for (; text[length] != 0; ++length) ascii = ascii && text[length] < 0x80;
+  // ASCII is the same in every ANSI code page, and most texts of a drawing's data are ASCII:
+  // those need no call into the code page.
+  if (ascii) return std::string(text, text + length);
   return WideToCodePage(text, length, CP_ACP);
 }
 

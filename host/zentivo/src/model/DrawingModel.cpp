@@ -139,23 +139,16 @@ bool PartFromXData(const std::vector<XDataItem>& items, Part& part, std::string&
   return true;
 }
 
-void DrawingModel::Build(const DrawingSnapshot& snapshot, const std::function<void(const std::string&)>& warn) {
-  m_fileName = snapshot.fileName;
-  m_projectName = snapshot.projectName;
-  m_parts.clear();
-  m_packages.clear();
-  m_systems.clear();
-  m_order.clear();
-  m_parts.reserve(snapshot.entities.size());
-  for (const EntitySnapshot& entity : snapshot.entities) {
-    if (entity.xdata.empty()) continue;
-    Part part;
-    part.handle = entity.handle;
-    std::string error;
-    if (!PartFromXData(entity.xdata, part, error)) {
-      if (warn) warn("The part " + FormatHandle(entity.handle) + " of " + snapshot.fileName + " is left out: " + error + ".");
-      continue;
-    }
+bool DrawingModel::MakePart(const EntitySnapshot& entity, const std::string& fileName, Part& part,
+                            std::string& sentence) {
+  part = Part();
+  part.handle = entity.handle;
+  std::string error;
+  if (!PartFromXData(entity.xdata, part, error)) {
+    sentence = "The part " + FormatHandle(entity.handle) + " of " + fileName + " is left out: " + error + ".";
+    return false;
+  }
+  {
     const std::vector<Point3>& v = entity.vertices;
     switch (entity.kind) {
       case EntityKind::kLine:
@@ -179,13 +172,126 @@ void DrawingModel::Build(const DrawingSnapshot& snapshot, const std::function<vo
         if (!v.empty()) part.position = v[0];
         break;
     }
-    if (!m_parts.emplace(part.handle, part).second) {
-      if (warn) warn("The part " + FormatHandle(entity.handle) + " of " + snapshot.fileName + " is there twice; the second is left out.");
-      continue;
+  }
+  return true;
+}
+
+void DrawingModel::Build(const DrawingSnapshot& snapshot, const std::function<void(const std::string&)>& warn) {
+  Start(snapshot.fileName, snapshot.projectName);
+  m_parts.reserve(snapshot.entities.size());
+  m_sequence.reserve(snapshot.entities.size());
+  m_position.reserve(snapshot.entities.size());
+  for (const EntitySnapshot& entity : snapshot.entities) Add(entity, warn);
+  Finish();
+}
+
+void DrawingModel::Start(const std::string& fileName, const std::string& projectName) {
+  m_fileName = fileName;
+  m_projectName = projectName;
+  m_parts.clear();
+  m_sequence.clear();
+  m_position.clear();
+  m_highest = 0;
+  m_twice = false;
+}
+
+void DrawingModel::Add(const EntitySnapshot& entity, const std::function<void(const std::string&)>& warn) {
+  if (entity.xdata.empty()) return;
+  Part part;
+  std::string sentence;
+  if (MakePart(entity, m_fileName, part, sentence) && !m_parts.emplace(part.handle, std::move(part)).second)
+    sentence = "The part " + FormatHandle(entity.handle) + " of " + m_fileName + " is there twice; the second is left out.";
+  if (!sentence.empty() && warn) warn(sentence);
+  if (!m_position.emplace(entity.handle, m_sequence.size()).second) m_twice = true;
+  m_sequence.push_back({entity.handle, std::move(sentence)});
+  m_highest = std::max(m_highest, entity.handle);
+}
+
+void DrawingModel::Finish() { Index(); }
+
+bool DrawingModel::Update(const DrawingChanges& changes, const std::function<void(const std::string&)>& warn) {
+  if (m_twice || m_position.count(0) || changes.fileName != m_fileName) return false;
+  // New entities with data must come after every one the model has, in the order of their
+  // handles, as the drawing appends them; anything else is left to a rebuild.
+  std::uint64_t last = m_highest;
+  for (const EntitySnapshot& entity : changes.entities) {
+    if (entity.xdata.empty()) return false;
+    if (m_position.count(entity.handle)) continue;
+    if (entity.handle <= last) return false;
+    last = entity.handle;
+  }
+  m_projectName = changes.projectName;
+  bool removed = false;
+  for (std::uint64_t handle : changes.without) {
+    auto found = m_position.find(handle);
+    if (found == m_position.end()) continue;
+    m_parts.erase(handle);
+    m_sequence[found->second].handle = 0;  // taken out below
+    m_position.erase(found);
+    removed = true;
+  }
+  for (const EntitySnapshot& entity : changes.entities) {
+    Part part;
+    std::string sentence;
+    const bool made = MakePart(entity, m_fileName, part, sentence);
+    auto found = m_position.find(entity.handle);
+    if (found == m_position.end()) {
+      m_position.emplace(entity.handle, m_sequence.size());
+      m_sequence.push_back({entity.handle, std::string()});
+      m_highest = entity.handle;
+      found = m_position.find(entity.handle);
     }
-    if (!part.packageId.empty()) m_packages[Lower(part.packageId)].push_back(part.handle);
+    m_sequence[found->second].leftOut = sentence;
+    if (made)
+      m_parts[entity.handle] = std::move(part);
+    else
+      m_parts.erase(entity.handle);
+  }
+  if (removed) {
+    size_t kept = 0;
+    for (size_t i = 0; i < m_sequence.size(); ++i) {
+      if (m_sequence[i].handle == 0) continue;
+      m_position[m_sequence[i].handle] = kept;
+      if (kept != i) m_sequence[kept] = std::move(m_sequence[i]);
+      ++kept;
+    }
+    m_sequence.resize(kept);
+  }
+  if (warn)
+    for (const Entry& entry : m_sequence)
+      if (!entry.leftOut.empty()) warn(entry.leftOut);
+  Index();
+  return true;
+}
+
+void DrawingModel::Index() {
+  m_packages.clear();
+  m_systems.clear();
+  m_order.clear();
+  m_order.reserve(m_parts.size());
+  // Parts come in runs of one system and package: the share and the package of the part before
+  // are found again without a key made and looked up.
+  const std::string* lastSystem = nullptr;
+  SystemShare* lastShare = nullptr;
+  const std::string* lastPackage = nullptr;
+  std::vector<std::uint64_t>* lastPackageParts = nullptr;
+  for (const Entry& entry : m_sequence) {
+    if (!entry.leftOut.empty()) continue;
+    const Part& part = m_parts.at(entry.handle);
+    m_order.push_back(part.handle);
+    if (!part.packageId.empty()) {
+      if (lastPackage == nullptr || *lastPackage != part.packageId) {
+        lastPackage = &part.packageId;
+        lastPackageParts = &m_packages[Lower(part.packageId)];
+      }
+      lastPackageParts->push_back(part.handle);
+    }
     if (!part.systemId.empty()) {
-      SystemShare& share = m_systems[Lower(part.systemId)];
+      if (lastSystem == nullptr || *lastSystem != part.systemId) {
+        lastSystem = &part.systemId;
+        lastShare = &m_systems[Lower(part.systemId)];
+      }
+      SystemShare& share = *lastShare;
       share.pipeWater += part.length * kPi * (part.innerDiameter / 2.0) * (part.innerDiameter / 2.0);
       share.componentWater += part.waterContent;
       share.parts.push_back(part.handle);
@@ -194,8 +300,6 @@ void DrawingModel::Build(const DrawingSnapshot& snapshot, const std::function<vo
   }
   for (auto& package : m_packages) std::sort(package.second.begin(), package.second.end());
   for (auto& system : m_systems) std::sort(system.second.parts.begin(), system.second.parts.end());
-  m_order.reserve(m_parts.size());
-  for (const auto& part : m_parts) m_order.push_back(part.first);
   std::sort(m_order.begin(), m_order.end());
 }
 

@@ -54,6 +54,15 @@ class DrawingModel {
  public:
   // Problems with single parts are told to `warn` (one sentence each) and the part is left out.
   void Build(const DrawingSnapshot& snapshot, const std::function<void(const std::string&)>& warn);
+  // The same Build in steps, for entities that come one at a time: Start, Add each, Finish.
+  void Start(const std::string& fileName, const std::string& projectName);
+  void Add(const EntitySnapshot& entity, const std::function<void(const std::string&)>& warn);
+  void Finish();
+  // The parts updated for what changed in the drawing: the same parts, indexes, sums and
+  // sentences to `warn` as a Build from the whole drawing as it is now. False, with nothing
+  // changed, when the update cannot be sure of that (another file name, an entity that comes to
+  // carry data somewhere other than at the drawing's end, a snapshot with a handle twice).
+  bool Update(const DrawingChanges& changes, const std::function<void(const std::string&)>& warn);
 
   const std::string& fileName() const { return m_fileName; }
   const std::string& projectName() const { return m_projectName; }
@@ -73,6 +82,21 @@ class DrawingModel {
   std::vector<std::uint64_t> m_order;  // the handles, ascending
   std::unordered_map<std::string, std::vector<std::uint64_t>> m_packages;
   std::unordered_map<std::string, SystemShare> m_systems;
+  // The entities with data in the drawing's order (the order the sums are taken in), each with
+  // the sentence that left it out ("" for a part), and where each handle stands among them.
+  struct Entry {
+    std::uint64_t handle;
+    std::string leftOut;
+  };
+  std::vector<Entry> m_sequence;
+  std::unordered_map<std::uint64_t, size_t> m_position;
+  std::uint64_t m_highest = 0;  // the highest handle in m_sequence
+  bool m_twice = false;         // a handle came twice
+
+  // The part of an entity with data; false with the sentence that leaves it out.
+  static bool MakePart(const EntitySnapshot& entity, const std::string& fileName, Part& part, std::string& sentence);
+  // Packages, systems and the order of handles from the parts of m_sequence.
+  void Index();
 };
 
 // Reads a part's extended data; false with the reason when it is malformed.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ struct DrawingSnapshot {
   std::string fileName;     // Windows path of the drawing file
   std::string projectName;  // the project file it names, as written; may be empty
   std::vector<EntitySnapshot> entities;
+};
+
+// Takes a drawing's entities one at a time, so that a large drawing is never held whole.
+using EntitySink = std::function<void(const EntitySnapshot&)>;
+
+// What changed in the open drawing since it was last read whole: the file and project names as
+// they are now, the entities of model space that carry data now (in ascending order of handle),
+// and the handles of those that were changed, added or erased and carry none or are gone.
+struct DrawingChanges {
+  std::string fileName;
+  std::string projectName;
+  std::vector<EntitySnapshot> entities;
+  std::vector<std::uint64_t> without;
 };
 
 }  // namespace zent

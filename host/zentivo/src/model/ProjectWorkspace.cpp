@@ -10,6 +10,15 @@
 namespace zent {
 
 void ProjectWorkspace::Open(const DrawingSnapshot& drawing, DrawingFileReader* reader, Reporter report) {
+  Open(drawing.fileName, drawing.projectName, [&](const EntitySink& sink) {
+    for (const EntitySnapshot& entity : drawing.entities) sink(entity);
+    return true;
+  }, reader, std::move(report));
+}
+
+void ProjectWorkspace::Open(const std::string& fileName, const std::string& projectName,
+                            const std::function<bool(const EntitySink&)>& fill, DrawingFileReader* reader,
+                            Reporter report) {
   m_report = std::move(report);
   m_reader = reader;
   m_project.reset();
@@ -17,15 +26,21 @@ void ProjectWorkspace::Open(const DrawingSnapshot& drawing, DrawingFileReader* r
   m_others.clear();
   m_otherErrors.clear();
   m_volumes.clear();
-  m_drawing.Build(drawing, m_report);
-  const std::string name = Trim(drawing.projectName);
+  m_drawing.Start(fileName, projectName);
+  if (!fill([this](const EntitySnapshot& entity) { m_drawing.Add(entity, m_report); })) {
+    m_drawing.Start("", "");
+    m_drawing.Finish();
+    return;
+  }
+  m_drawing.Finish();
+  const std::string name = Trim(projectName);
   if (name.empty()) return;
-  const std::string path = ResolveRelative(FolderOf(drawing.fileName), name);
+  const std::string path = ResolveRelative(FolderOf(fileName), name);
   auto project = std::make_unique<ProjectModel>();
   std::string error;
   if (!project->Load(path, error)) {
     if (m_report)
-      m_report("The project file " + path + " named by the drawing " + drawing.fileName + " cannot be read: " +
+      m_report("The project file " + path + " named by the drawing " + fileName + " cannot be read: " +
                error + ". The drawing is used without a project.");
     return;
   }
@@ -36,6 +51,12 @@ void ProjectWorkspace::Open(const DrawingSnapshot& drawing, DrawingFileReader* r
 void ProjectWorkspace::RebuildDrawing(const DrawingSnapshot& drawing) {
   m_volumes.clear();
   m_drawing.Build(drawing, m_report);
+}
+
+bool ProjectWorkspace::UpdateDrawing(const DrawingChanges& changes) {
+  if (!m_drawing.Update(changes, m_report)) return false;
+  m_volumes.clear();
+  return true;
 }
 
 const ProjectDrawing* ProjectWorkspace::drawingEntry() const {

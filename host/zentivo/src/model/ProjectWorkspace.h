@@ -29,9 +29,17 @@ class ProjectWorkspace {
   // folder). A project file that cannot be read is reported and left out. `reader` (may be
   // null) reads the other drawings later; it must outlive the workspace.
   void Open(const DrawingSnapshot& drawing, DrawingFileReader* reader, Reporter report);
+  // The same for a drawing whose entities `fill` gives to its sink one at a time. When fill
+  // fails, the drawing is an empty one of no name and no project is read.
+  void Open(const std::string& fileName, const std::string& projectName,
+            const std::function<bool(const EntitySink&)>& fill, DrawingFileReader* reader, Reporter report);
   // The open drawing's parts anew after a command changed them; the project (with what was
   // registered in it) and the other drawings stay.
   void RebuildDrawing(const DrawingSnapshot& drawing);
+  // The drawing's parts updated for what changed, as a rebuild from the whole drawing would have
+  // them (and tells what it would tell); false, with nothing changed, when the update cannot
+  // give that and the drawing must be rebuilt.
+  bool UpdateDrawing(const DrawingChanges& changes);
 
   // The open drawing was saved under another file (the snapshot's name): the model's drawing
   // bears that name, and its entry in the project moves to that file (see

@@ -149,6 +149,11 @@ std::uint64_t ChoosePipe(ZentivoHost& host, AcDbDatabase* db, std::uint64_t pick
   double bestDistance = HUGE_VAL;
   host.Workspace().drawing().ForEachPart([&](const Part& part) {
     if (part.typeId != kPipeType || part.ends.size() != 2) return;
+    // No point of a path lies farther from its start in the plan than the path is long: a pipe
+    // that starts farther from the point than its length and the reach cannot be near enough,
+    // and is not opened (a large drawing has many such). The margin covers rounding.
+    const double fromStart = std::hypot(pick.x - part.ends[0].x, pick.y - part.ends[0].y);
+    if (fromStart - part.length > reach + 1e-9 * (fromStart + part.length) + 1e-6) return;
     AcDbEntity* pipe = OpenForRead(db, part.handle);
     if (pipe == nullptr) return;
     PipePath path;

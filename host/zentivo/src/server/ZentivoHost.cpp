@@ -18,21 +18,23 @@ ZentivoHost::ZentivoHost(const HostSettings& settings, std::unique_ptr<DrawingPr
     : m_settings(settings), m_provider(std::move(provider)), m_report(std::move(report)) {}
 
 void ZentivoHost::Reload() {
-  DrawingSnapshot snapshot;
-  std::string error;
   m_loadedDrawing = m_provider ? m_provider->CurrentDrawing() : nullptr;
   m_loaded = true;
   if (m_provider == nullptr) {
-    m_workspace.Open(snapshot, nullptr, m_report);
+    m_workspace.Open(DrawingSnapshot(), nullptr, m_report);
     return;
   }
-  if (!m_provider->ReadCurrentDrawing(snapshot, error)) {
-    if (m_report)
-      m_report("The drawing " + (snapshot.fileName.empty() ? std::string("that is open") : snapshot.fileName) +
-               " cannot be read: " + error + ". The model is empty.");
-    snapshot = DrawingSnapshot();
-  }
-  m_workspace.Open(snapshot, m_provider.get(), m_report);
+  m_provider->ForgetChanges();
+  std::string fileName, projectName, error;
+  m_provider->ReadCurrentNames(fileName, projectName);
+  bool read = true;
+  // The entities go into the model as they are read, so that a large drawing is not held twice.
+  m_workspace.Open(fileName, projectName, [&](const EntitySink& sink) {
+    return read = m_provider->ReadCurrentEntities(sink, error);
+  }, m_provider.get(), m_report);
+  if (!read && m_report)
+    m_report("The drawing " + (fileName.empty() ? std::string("that is open") : fileName) + " cannot be read: " +
+             error + ". The model is empty.");
 }
 
 ProjectWorkspace& ZentivoHost::Workspace() {
@@ -98,8 +100,12 @@ long ZentivoHost::ManageProductData(const std::string& text) {
 void ZentivoHost::RefreshDrawing() {
   ProjectWorkspace& workspace = Workspace();
   if (m_provider == nullptr) return;
+  // Only what changed is read again when the provider can tell what that is.
+  DrawingChanges changes;
+  if (m_provider->ReadChanges(changes) && workspace.UpdateDrawing(changes)) return;
   DrawingSnapshot snapshot;
   std::string error;
+  m_provider->ForgetChanges();
   if (!m_provider->ReadCurrentDrawing(snapshot, error)) {
     if (m_report) m_report("The drawing that is open cannot be read again: " + error + ". The model keeps its parts.");
     return;
@@ -140,6 +146,8 @@ bool ZentivoHost::DrawingSaved(std::string& sentence) {
       !SamePath(snapshot.fileName, workspace.drawing().fileName())) {
     const std::string old = workspace.drawing().fileName();
     std::string replaced;
+    // The model is built anew from this reading.
+    m_provider->ForgetChanges();
     if (workspace.SavedAs(snapshot, replaced)) {
       sentence = "The project lists the drawing as " + snapshot.fileName + " in place of " + old + ".";
       if (!replaced.empty())

@@ -19,6 +19,29 @@ class DrawingProvider : public DrawingFileReader {
   // Changes whenever another drawing becomes the open one (compared, never dereferenced).
   virtual const void* CurrentDrawing() = 0;
   virtual bool ReadCurrentDrawing(DrawingSnapshot& snapshot, std::string& error) = 0;
+  // What ReadCurrentDrawing gives, without holding it whole: the names, then each entity with
+  // data to the sink in the drawing's order. These read the whole snapshot; a provider of large
+  // drawings hands the entities over as it walks them.
+  virtual void ReadCurrentNames(std::string& fileName, std::string& projectName) {
+    DrawingSnapshot snapshot;
+    std::string ignored;
+    ReadCurrentDrawing(snapshot, ignored);
+    fileName = snapshot.fileName;
+    projectName = snapshot.projectName;
+  }
+  virtual bool ReadCurrentEntities(const EntitySink& sink, std::string& error) {
+    DrawingSnapshot snapshot;
+    if (!ReadCurrentDrawing(snapshot, error)) return false;
+    for (const EntitySnapshot& entity : snapshot.entities) sink(entity);
+    return true;
+  }
+  // The open drawing is about to be read whole: what changed before is in that reading, and
+  // ReadChanges tells what changes from now on.
+  virtual void ForgetChanges() {}
+  // The entities changed since ForgetChanges or the last ReadChanges, and from then on the
+  // changes after this call. False when the provider cannot tell (it does not follow changes,
+  // or the open drawing was replaced or read anew): the drawing must then be read whole.
+  virtual bool ReadChanges(DrawingChanges& changes) { return false; }
 };
 
 class ZentivoHost {

@@ -315,6 +315,53 @@ TEST_F(Insertion, PlacesWithoutConnectingOnAPipeNamedByItsHandle) {
   }, "the component");
 }
 
+// What other commands changed since the model was read is what the command works on: a pipe
+// erased, a pipe's data changed, then a line that comes to carry data among the others.
+TEST_F(Insertion, WorksOnTheDrawingAsOtherCommandsLeftIt) {
+  Register("VORN7");
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  const auto open = [db](const std::string& handle) {
+    AcDbObjectId id;
+    AcDbEntity* entity = nullptr;
+    EXPECT_EQ(Acad::eOk, db->getAcDbObjectId(id, false, AcDbHandle(Wide(handle).c_str())));
+    EXPECT_EQ(Acad::eOk, acdbOpenObject(entity, id, AcDb::kForWrite));
+    return entity;
+  };
+  const auto pipeData = [](double diameter) {
+    return acutBuildList(1001, u"ZENTIVO", 1000, u"TYPE", 1070, 68, 1000, u"SYSTEM", 1000, u"1", 1000, u"SIDE", 1000,
+                         u"RETURN", 1000, u"DIAMETER", 1040, diameter, 0);
+  };
+  AcDbEntity* b = open(B);
+  ASSERT_NE(nullptr, b);
+  ASSERT_EQ(Acad::eOk, b->erase());
+  b->close();
+  AcDbEntity* a = open(A);
+  ASSERT_NE(nullptr, a);
+  resbuf* data = pipeData(25.0);
+  ASSERT_EQ(Acad::eOk, a->setXData(data));
+  acutRelRb(data);
+  a->close();
+
+  Place({"VX-EV-N", "VORN7", "3", "1", "0", "500,0"});
+  ASSERT_NE(std::string::npos, output.find("is placed and connected")) << output;
+  const std::vector<std::string> pipes = Words(Select(68));
+  ASSERT_EQ(2u, pipes.size()) << "the erased pipe is gone";
+  EXPECT_EQ(A, pipes[0]);
+  EXPECT_EQ("25", Att(pipes[1], "/Part/InnerDiameter/mm")) << "the new piece has the changed data";
+  EXPECT_NEAR(1000 * 3.14159265358979 * 12.5 * 12.5, std::stod(Att(A, "/Part/SystemVolume/mm3")), 1e-3);
+
+  AcDbEntity* l = open(L);
+  ASSERT_NE(nullptr, l);
+  data = pipeData(10.0);
+  ASSERT_EQ(Acad::eOk, l->setXData(data));
+  acutRelRb(data);
+  l->close();
+  Place({"VX-EV-N", "VORN7", "1", "0", "0", L});
+  EXPECT_NE(std::string::npos, output.find("is placed on the pipe " + L + ".")) << output;
+  EXPECT_EQ(A + " " + L + " " + pipes[1], Select(68));
+  EXPECT_EQ("10", Att(L, "/Part/InnerDiameter/mm"));
+}
+
 // A plug-in that read no diameter sends a circle of radius 0 for the length 0: nothing to fit,
 // nothing to draw, so the component is a point.
 TEST_F(Insertion, DrawsAPointForASymbolOfNoSize) {
@@ -354,6 +401,29 @@ TEST_F(Insertion, TakesTheRiserUnderAPointOnTopOfItHalfway) {
   EXPECT_EQ(V, Att(C, "/Part/Connection[0]/ConnectedTo"));
   EXPECT_EQ("1500", Att(V, "/Part/Length/mm"));
   EXPECT_EQ("2000 0 750", Att(V, "/Part/Position/WCS"));
+}
+
+// A long pipe under a fitting far along it from its start is still the pipe meant.
+TEST_F(Insertion, TakesALongPipeUnderAFittingFarFromItsStart) {
+  Register("VORN7");
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(Acad::eOk, acdbOpenObject(space, db->currentSpaceId(), AcDb::kForWrite));
+  auto* main = new AcDbLine(AcGePoint3d(-40000, 3000, 0), AcGePoint3d(9000, 3000, 0));
+  auto* fitting = new AcDbPoint(AcGePoint3d(8000, 3000, 0));
+  ASSERT_EQ(Acad::eOk, space->appendAcDbEntity(main));
+  ASSERT_EQ(Acad::eOk, space->appendAcDbEntity(fitting));
+  const std::string M = HandleOf(main);
+  resbuf* data = acutBuildList(1001, u"ZENTIVO", 1000, u"TYPE", 1070, 68, 1000, u"DIAMETER", 1040, 25.0, 0);
+  ASSERT_EQ(Acad::eOk, main->setXData(data));
+  acutRelRb(data);
+  main->close();
+  fitting->close();
+  space->close();
+
+  Place({"VX-EV-N", "VORN7", "1", "1", "0", "8000,3000"});
+  ASSERT_NE(std::string::npos, output.find("the pipe " + M + " is split into " + M)) << output;
+  EXPECT_EQ("48000", Att(M, "/Part/Length/mm"));
 }
 
 TEST_F(Insertion, RefusesWithASentenceAndLeavesTheDrawingAsItWas) {
