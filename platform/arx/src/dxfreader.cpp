@@ -826,6 +826,12 @@ bool Reader::Typed(const std::string& type, const ObjectParts& parts, AcDbEntity
     else if (type == "INSERT" && g.code == 2) text = Decode(g);
     else taken = false;
     if (taken) continue;
+    // A text's alignment groups go with its own part wherever the file has them: the writer
+    // writes them there, from the text's figures, and would write them twice otherwise.
+    if (type == "TEXT" && (g.code == 72 || g.code == 73 || g.code == 11 || g.code == 21 || g.code == 31)) {
+      classExtras.push_back(g);
+      continue;
+    }
     if (markers)
       (part == kHead ? head : part == kEntity ? entityExtras : classExtras).push_back(g);
     else
