@@ -57,6 +57,12 @@ page_in() {
     fail "$shot ($width x $height): the page's header is at $x0 $y0 $x1 $y1, not across the control"
     return
   fi
+  # The page's white sections fill the control's width, whatever the dialog's width.
+  local sx0 sy0 sx1 sy1
+  read -r sx0 sy0 sx1 sy1 < <("$pixels" "$shot" box 255 255 255 2 0 70 "$width" $((height - 48)))
+  if [ "$sx0" = none ] || [ "$sx1" -lt $((width - 13 - 40)) ]; then
+    fail "$shot ($width x $height): the page's sections end at x $sx1, short of the control's right edge"
+  fi
   local below
   below="$("$pixels" "$shot" count 11 79 108 12 0 $((height - 40)) "$width" "$height")"
   [ "$below" -lt 50 ] || fail "$shot: the page reaches under the control ($below header pixels)"

@@ -936,7 +936,8 @@ bool Reader::Entity(size_t begin, size_t end) {
   const bool typed = Typed(type, parts, entity);
   if (!typed) {
     AcDbProxyEntity* proxy = new AcDbProxyEntity;
-    ArxDb::DxfName(proxy) = arxi::FromUtf8(type);
+    // The type is a text of the file like any other, so that it is written back as it was read.
+    ArxDb::DxfName(proxy) = Decode(DxfGroup{0, type, g_[begin].line});
     ArxDb::Data(proxy).classExtras = parts.body;  // AddObject gives it the leading groups
     for (const DxfGroup& g : parts.body) {
       if (g.code == 8 && !Trim(g.value).empty()) ArxDb::Layer(proxy) = Decode(g);

@@ -350,7 +350,7 @@ class Writer {
   void Entity(AcDbEntity* e) {
     const ArxDb::ObjectData& d = ArxDb::Data(e);
     if (AcDbProxyEntity* proxy = AcDbProxyEntity::cast(e)) {
-      Start(arxi::ToUtf8(proxy->originalDxfName()), e);
+      Start(arxi::DxfEncode(proxy->originalDxfName(), utf8_), e);
       Raw(d.classExtras);
       XData(d.xdata);
       return;

@@ -212,6 +212,34 @@ struct EngineSignals {
         "</p></body></html>";
   }
 
+  // Tab from the container's controls steps into the page: the view takes the focus and the
+  // page's first element (going back: its last) in the page's tab order has it, as Tab steps into
+  // a page on Windows. Once in the page, Tab moves through it and at its end hands the focus back
+  // to the container's window.
+  static gboolean Focus(GtkWidget* widget, GtkDirectionType direction, gpointer) {
+    // Already the window's focus: the page moves among its elements itself, so the toolkit moves
+    // on out of it (the view's own handler would take the focus again while its window is not the
+    // active one).
+    if (gtk_widget_is_focus(widget)) {
+      g_signal_stop_emission_by_name(widget, "focus");
+      return FALSE;
+    }
+    if (!gtk_widget_get_can_focus(widget) || !gtk_widget_is_sensitive(widget)) return FALSE;
+    if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
+    gtk_widget_grab_focus(widget);
+    const std::string script = std::string(
+        "(function(last){var l=Array.prototype.filter.call(document.querySelectorAll("
+        "'a[href],area[href],button,input,select,textarea,iframe,summary,[tabindex],[contenteditable]'),"
+        "function(e){return e.tabIndex>=0&&!e.disabled&&e.type!=='hidden'&&e.getClientRects().length>0;});"
+        "var o=l.filter(function(e){return e.tabIndex>0;}).sort(function(a,b){return a.tabIndex-b.tabIndex;})"
+        ".concat(l.filter(function(e){return e.tabIndex===0;}));"
+        "var e=last?o[o.length-1]:o[0];if(e)e.focus();return e?e.tagName:'';})(") +
+        (direction == GTK_DIR_TAB_BACKWARD ? "true" : "false") + ")";
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+    return TRUE;
+  }
+
   static gboolean KeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
     if (event->keyval != GDK_KEY_F5) return FALSE;
     webkit_web_view_reload(WEBKIT_WEB_VIEW(widget));
@@ -259,6 +287,7 @@ BrowserEngine::BrowserEngine(void* container, bool border, EngineEvents events)
   g_signal_connect(n.view, "load-failed-with-tls-errors", G_CALLBACK(EngineSignals::TlsErrors), this);
   g_signal_connect(n.view, "load-failed", G_CALLBACK(EngineSignals::LoadFailed), this);
   g_signal_connect(n.view, "key-press-event", G_CALLBACK(EngineSignals::KeyPress), this);
+  g_signal_connect(n.view, "focus", G_CALLBACK(EngineSignals::Focus), this);
   n.outer = GTK_WIDGET(n.view);
   if (border) {
     GtkWidget* frame = gtk_frame_new(nullptr);

@@ -424,6 +424,44 @@ TEST_F(WebBrowserTest, ARightClickAsksTheContainerForTheContextMenu) {
   }
 }
 
+// Tab from the container's controls steps into the page at its first element in tab order, and
+// Shift+Tab at its last (a link, a disabled button and a hidden field are passed over as the page
+// passes them over); a view that has the focus already leaves the move to the toolkit.
+TEST_F(WebBrowserTest, TabIntoThePageFocusesItsFirstOrLastElement) {
+  Activate();
+  Go(Page("tab.html",
+          "<html><head><title>none</title></head><body>"
+          "<input type='hidden' value='x'><button disabled>Off</button>"
+          "<button onfocus=\"document.title='first'\">Choose</button>"
+          "<a href='#' onfocus=\"document.title='link'\">Report</a>"
+          "<button onfocus=\"document.title='last'\">Size again</button>"
+          "<button disabled>Off</button></body></html>"));
+  ASSERT_TRUE(PumpUntil([&] { return Complete(); }));
+  WebKitWebView* view = PageView();
+  ASSERT_NE(view, nullptr);
+  auto title = [&] {
+    BSTR b = nullptr;
+    web->get_LocationName(&b);
+    std::string t = Utf8(b);
+    SysFreeString(b);
+    return t;
+  };
+  GtkWindow* top = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+  const struct {
+    GtkDirectionType direction;
+    const char* focused;
+  } cases[] = {{GTK_DIR_TAB_FORWARD, "first"}, {GTK_DIR_TAB_BACKWARD, "last"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.focused);
+    gtk_window_set_focus(top, nullptr);
+    EXPECT_TRUE(gtk_widget_child_focus(GTK_WIDGET(view), c.direction));
+    EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(view)));
+    EXPECT_TRUE(PumpUntil([&] { return title() == c.focused; }, 10000)) << "the page's title is " << title();
+    // Once the view has the focus, moving on is the toolkit's (out of the page).
+    EXPECT_FALSE(gtk_widget_child_focus(GTK_WIDGET(view), c.direction));
+  }
+}
+
 TEST_F(WebBrowserTest, ModuleCanUnloadOnceEverythingIsReleased) {
   Activate();
   auto canUnload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));

@@ -178,6 +178,13 @@ int RunMessageBox(const MessageBoxRequest& box) {
   GtkWidget* dialog = BuildBox(box, answer);
   // Held, so that the box can be taken down however it went.
   g_object_ref(dialog);
+  // Like a modal dialog, the box cannot be minimised on its own: nothing would bring it back.
+  g_signal_connect(dialog, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                     const bool closable = static_cast<Answer*>(data)->closable;
+                     gdk_window_set_functions(gtk_widget_get_window(widget),
+                                              static_cast<GdkWMFunction>(GDK_FUNC_MOVE | (closable ? GDK_FUNC_CLOSE : 0)));
+                   }),
+                   &answer);
   gtk_widget_show_all(dialog);
   if (GtkWidget* preferred = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), box.defaultId)) {
     gtk_widget_grab_focus(preferred);

@@ -94,6 +94,7 @@ struct Mirror {
   SIZE clientSize{-1, -1};
   DWORD style = 0;
   HICON icons[2]{};
+  int functions = -1;  // what the window manager was last allowed to do (-1: not told yet)
   int quiet = 0;  // above 0 while the back end itself changes the widgets
 };
 
@@ -303,24 +304,138 @@ gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// --- Widgets of other modules in a dialog (a web page) --------------------------------------------
+
+// Whether the widget is one of the mirror's own.
+bool IsMirrorWidget(GtkWidget* widget) {
+  for (const auto& entry : Mirrors()) {
+    const Mirror& m = *entry.second;
+    if (widget == m.outer || widget == m.client || widget == m.control) return true;
+  }
+  return false;
+}
+
+// The window whose container holds, placed there by another module, the widget that has the
+// toolkit's focus (the web browser's page); null when a mirrored control has it, or none.
+HWND HostOfForeignFocus(GtkWidget* focus) {
+  GtkWidget* below = nullptr;
+  for (GtkWidget* w = focus; w; below = w, w = gtk_widget_get_parent(w)) {
+    if (!IsMirrorWidget(w)) continue;
+    for (const auto& entry : Mirrors()) {
+      const Mirror& m = *entry.second;
+      if (m.kind == Kind::Container && w == m.client && below && !IsMirrorWidget(below)) return m.hwnd;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+// The widgets another module placed in the window's container (in the order it placed them);
+// none for a window of another kind, or one hidden or disabled.
+std::vector<GtkWidget*> ForeignWidgetsIn(HWND hwnd) {
+  std::vector<GtkWidget*> found;
+  Mirror* m = Find(hwnd);
+  if (!m || m->kind != Kind::Container || !m->client || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) {
+    return found;
+  }
+  GList* children = gtk_container_get_children(GTK_CONTAINER(m->client));
+  for (GList* c = children; c; c = c->next) {
+    auto* child = static_cast<GtkWidget*>(c->data);
+    if (!IsMirrorWidget(child) && gtk_widget_get_visible(child) && gtk_widget_is_sensitive(child)) found.push_back(child);
+  }
+  g_list_free(children);
+  return found;
+}
+
+// Moves the focus into the window's foreign widgets, going on from `after` (one of them, or null
+// for the first going forward, the last going back); false when none takes it.
+bool FocusForeign(HWND hwnd, GtkWidget* after, bool back) {
+  std::vector<GtkWidget*> widgets = ForeignWidgetsIn(hwnd);
+  if (back) std::reverse(widgets.begin(), widgets.end());
+  auto it = after ? std::find(widgets.begin(), widgets.end(), after) : widgets.begin();
+  if (after && it != widgets.end()) ++it;
+  for (; it != widgets.end(); ++it) {
+    if (gtk_widget_child_focus(*it, back ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD)) return true;
+  }
+  return false;
+}
+
+// Tab from `from` towards the dialog's next tab stop: a window with a page of another module on
+// the way (in the dialog's order of children) takes the focus into that page, at its first or,
+// going back, its last element, as Tab steps into a web page on Windows. False when none lies
+// on the way.
+bool TabIntoForeign(HWND dialog, HWND from, bool back) {
+  const HWND next = GetNextDlgTabItem(dialog, from, back ? TRUE : FALSE);
+  std::vector<HWND> children;
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+  if (back) std::reverse(children.begin(), children.end());
+  const auto at = std::find(children.begin(), children.end(), from);
+  const size_t start = at == children.end() ? children.size() - 1 : static_cast<size_t>(at - children.begin());
+  for (size_t i = 1; i <= children.size(); ++i) {
+    const HWND c = children[(start + i) % children.size()];
+    if (c == from || (c == next && next != from)) break;
+    if (!FocusForeign(c, nullptr, back)) continue;
+    // The personality's focus is with the window that holds the page.
+    Guarded("moving the focus", [c] { SetFocus(c); });
+    return true;
+  }
+  return false;
+}
+
+// The toolkit moves the focus on from the dialog's window: a page handing it back at its end
+// (Tab after its last element) goes on to the dialog's next tab stop in the dialog's order.
+gboolean OnFocusMove(GtkWidget* widget, GtkDirectionType direction, gpointer data) {
+  HWND hwnd = HandleOf(data);
+  if (direction != GTK_DIR_TAB_FORWARD && direction != GTK_DIR_TAB_BACKWARD) return FALSE;
+  if (!Find(hwnd) || !IsManagedDialog(hwnd)) return FALSE;
+  const HWND host = HostOfForeignFocus(gtk_window_get_focus(GTK_WINDOW(widget)));
+  if (!host) return FALSE;
+  const bool back = direction == GTK_DIR_TAB_BACKWARD;
+  // A page of several widgets steps through its own first, then the host's other widgets.
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
+  GtkWidget* holder = focus;
+  while (holder && gtk_widget_get_parent(holder) != MirrorContainer(host)) holder = gtk_widget_get_parent(holder);
+  if (holder && gtk_widget_child_focus(holder, direction)) return TRUE;
+  if (FocusForeign(host, holder, back)) return TRUE;
+  if (TabIntoForeign(hwnd, host, back)) return TRUE;
+  const HWND next = GetNextDlgTabItem(hwnd, host, back ? TRUE : FALSE);
+  if (!next || next == host) return FALSE;
+  Guarded("moving the focus", [hwnd, next] { SendMessageA(hwnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE); });
+  return TRUE;
+}
+
 // Enter, Escape and Tab in a dialog are the dialog's (IsDialogMessageA); other keys stay with
-// the widgets. A multi-line edit keeps them all, as it asks for all keys.
-gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+// the widgets. A multi-line edit keeps them all, as it asks for all keys; a page of another
+// module keeps Enter and Tab (its own buttons and links), and hands the focus back at its end.
+// Tab and Shift+Tab step into such a page where it lies in the dialog's order.
+gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   HWND hwnd = HandleOf(data);
   if (!Find(hwnd) || !IsManagedDialog(hwnd)) return FALSE;
-  if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK)) return FALSE;
+  if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
+  const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
   WPARAM key = 0;
   switch (event->keyval) {
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter: key = VK_RETURN; break;
     case GDK_KEY_Escape: key = VK_ESCAPE; break;
-    case GDK_KEY_Tab: key = VK_TAB; break;
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_ISO_Left_Tab: key = VK_TAB; break;
     default: return FALSE;
   }
+  const bool back = key == VK_TAB && (shift || event->keyval == GDK_KEY_ISO_Left_Tab);
+  if (shift && !back) return FALSE;
+  if (key != VK_ESCAPE && HostOfForeignFocus(gtk_window_get_focus(GTK_WINDOW(widget)))) return FALSE;
   HWND focus = GetFocus();
   HWND target = focus && (focus == hwnd || IsChild(hwnd, focus)) ? focus : hwnd;
   if (Mirror* focused = Find(target); focused && focused->kind == Kind::MultiLineEdit) return FALSE;
+  if (key == VK_TAB && TabIntoForeign(hwnd, target == hwnd ? nullptr : target, back)) return TRUE;
+  if (back) {
+    // Back to the previous tab stop, in the dialog's order as Tab goes forward.
+    PostMessageA(hwnd, WM_NEXTDLGCTL, 1, 0);
+    return TRUE;
+  }
   PostMessageA(target, WM_KEYDOWN, key, 1);
   return TRUE;
 }
@@ -354,8 +469,15 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data)
   return FALSE;
 }
 
-void OnRealize(GtkWidget* widget, gpointer) {
+void ApplyFunctions(Mirror& m, const Facts& f);
+
+void OnRealize(GtkWidget* widget, gpointer data) {
   if (GdkWindow* window = gtk_widget_get_window(widget)) gdk_window_set_cursor(window, g_cursor);
+  Mirror* m = Find(HandleOf(data));
+  Facts f;
+  if (!m || m->outer != widget || !ReadFacts(m->hwnd, f)) return;
+  m->functions = -1;  // the toolkit's realize set its own
+  ApplyFunctions(*m, f);
 }
 
 // GTK took the widget down itself (its window went): the mirror keeps no dangling pointers.
@@ -448,12 +570,34 @@ void ApplyIcons(Mirror& m, const Facts& f) {
   g_list_free_full(list, g_object_unref);
 }
 
+// What the window manager may do with a top-level window, as Windows' title bar offers it: the
+// minimise and maximise boxes only with their styles. A modal window is never minimised on its
+// own: with no taskbar nothing brings it back, and a window manager that takes its disabled owner
+// down with it leaves the person with no window at all. Nor is a disabled window (the owner of a
+// modal dialog), whose title bar answers nothing on Windows.
+void ApplyFunctions(Mirror& m, const Facts& f) {
+  GdkWindow* gdk = gtk_widget_get_window(m.outer);
+  if (!gdk) return;  // applied when realized
+  const bool modal = (f.style & WS_VISIBLE) && f.ownerDisabled;
+  int functions = GDK_FUNC_MOVE;
+  if (f.style & WS_THICKFRAME) functions |= GDK_FUNC_RESIZE;
+  if ((f.style & WS_MINIMIZEBOX) && !modal && !(f.style & WS_DISABLED)) functions |= GDK_FUNC_MINIMIZE;
+  if (f.style & WS_MAXIMIZEBOX) functions |= GDK_FUNC_MAXIMIZE;
+  if ((f.style & WS_SYSMENU) && !(f.classStyle & CS_NOCLOSE)) functions |= GDK_FUNC_CLOSE;
+  if (functions == m.functions) return;
+  m.functions = functions;
+  gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(functions));
+}
+
 void ApplyTopLevel(Mirror& m, const Facts& f) {
   GtkWindow* window = GTK_WINDOW(m.outer);
   const bool resizable = (f.style & WS_THICKFRAME) != 0;
   gtk_window_set_resizable(window, resizable);
   gtk_window_set_decorated(window, (f.style & WS_CAPTION) == WS_CAPTION || resizable);
-  gtk_window_set_deletable(window, (f.style & WS_SYSMENU) && !(f.classStyle & CS_NOCLOSE));
+  const bool deletable = (f.style & WS_SYSMENU) && !(f.classStyle & CS_NOCLOSE);
+  // The toolkit writes the window manager's functions anew when this changes.
+  if (deletable != (gtk_window_get_deletable(window) != FALSE)) m.functions = -1;
+  gtk_window_set_deletable(window, deletable);
   Mirror* owner = f.parent ? Find(f.parent) : nullptr;
   gtk_window_set_transient_for(window, owner && owner->outer ? GTK_WINDOW(owner->outer) : nullptr);
   ApplyIcons(m, f);
@@ -493,6 +637,7 @@ void ApplyTopLevel(Mirror& m, const Facts& f) {
   // A window shown over its disabled owner is modal to it, as a modal dialog is.
   const bool visible = (f.style & WS_VISIBLE) != 0;
   gtk_window_set_modal(window, visible && f.ownerDisabled);
+  ApplyFunctions(m, f);
   if (visible && !gtk_widget_get_visible(m.outer)) {
     gtk_widget_show(m.outer);
   } else if (!visible && gtk_widget_get_visible(m.outer)) {
@@ -590,6 +735,7 @@ void BuildTopLevel(Mirror& m, const Facts& f) {
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDelete), data);
   g_signal_connect(window, "configure-event", G_CALLBACK(OnConfigure), data);
   g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), data);
+  g_signal_connect(window, "focus", G_CALLBACK(OnFocusMove), data);
   g_signal_connect(window, "realize", G_CALLBACK(OnRealize), data);
 }
 

@@ -138,12 +138,13 @@ RECT PlaceOf(GtkWidget* widget) {
   return RECT{x, y, x + a.width, y + a.height};
 }
 
-void SendKey(GtkWidget* window, guint keyval) {
+void SendKey(GtkWidget* window, guint keyval, guint state = 0) {
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
   event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
   event->key.send_event = TRUE;
   event->key.time = GDK_CURRENT_TIME;
   event->key.keyval = keyval;
+  event->key.state = state;
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
   if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys,
@@ -503,6 +504,75 @@ TEST_F(GtkBackEndTest, FocusMovesInTabOrderOnTheScreenAndInThePersonality) {
   EXPECT_TRUE(steps.Finished());
 }
 
+// A page that another module placed in the view (two entries stand for a web page's elements):
+// Tab and Shift+Tab step into it where the view lies in the dialog's order (after OK, before
+// Cancel), at its first or its last element, and the page hands the focus back at its ends (as
+// the page engine does, through the window's focus chain) to the next tab stop either way.
+void SendShiftTab(GtkWidget* window) { SendKey(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK); }
+
+TEST_F(GtkBackEndTest, TabStepsIntoAPageInTheViewAndOutAgain) {
+  GtkWidget* window = nullptr;
+  GtkWidget* first = nullptr;
+  GtkWidget* second = nullptr;
+  auto focused = [&] { return gtk_window_get_focus(GTK_WINDOW(window)); };
+  auto view = [&] { return GetDlgItem(probe_.dialog, IDC_HOST_VIEW); };
+  Steps steps({[&] { return Shown() && (window = Window()) != nullptr; },
+               [&] {
+                 first = gtk_entry_new();
+                 second = gtk_entry_new();
+                 gtk_fixed_put(GTK_FIXED(View()), first, 10, 10);
+                 gtk_fixed_put(GTK_FIXED(View()), second, 10, 50);
+                 gtk_widget_show(first);
+                 gtk_widget_show(second);
+                 return true;
+               },
+               [&] {
+                 if (!gtk_widget_get_mapped(second)) return false;
+                 EXPECT_EQ(GetFocus(), GetDlgItem(probe_.dialog, IDOK));
+                 SendKey(window, GDK_KEY_Tab);
+                 return true;
+               },
+               [&] {
+                 EXPECT_EQ(focused(), first) << "Tab after OK steps into the page";
+                 EXPECT_EQ(GetFocus(), view());
+                 // Tab in the page is the page's; past its last element it hands the focus on.
+                 EXPECT_TRUE(gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD));
+                 EXPECT_EQ(focused(), second);
+                 EXPECT_TRUE(gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD));
+                 return true;
+               },
+               [&] { return GetFocus() == GetDlgItem(probe_.dialog, IDCANCEL); },
+               [&] {
+                 EXPECT_EQ(focused(), ButtonLabelled(window, "Cancel"));
+                 SendShiftTab(window);
+                 return true;
+               },
+               [&] {
+                 EXPECT_EQ(focused(), second) << "Shift+Tab from Cancel steps into the page at its last element";
+                 EXPECT_EQ(GetFocus(), view());
+                 EXPECT_TRUE(gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD));
+                 EXPECT_EQ(focused(), first);
+                 EXPECT_TRUE(gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD));
+                 return true;
+               },
+               [&] { return GetFocus() == GetDlgItem(probe_.dialog, IDOK); },
+               [&] {
+                 EXPECT_EQ(focused(), ButtonLabelled(window, "OK"));
+                 // Shift+Tab from OK goes back round to the edit, in the dialog's order.
+                 SendShiftTab(window);
+                 return true;
+               },
+               [&] { return GetFocus() == GetDlgItem(probe_.dialog, IDC_HOST_CODE); },
+               [&] {
+                 EXPECT_TRUE(GTK_IS_ENTRY(focused()) && focused() != first && focused() != second);
+                 SendKey(window, GDK_KEY_Escape);
+                 return true;
+               }},
+              &probe_.dialog);
+  EXPECT_EQ(RunHost(), IDCANCEL);
+  EXPECT_TRUE(steps.Finished());
+}
+
 // With a script, the dialog is on the screen and works by action lines, as on the console.
 TEST_F(GtkBackEndTest, ScriptedInputDrivesTheDialogOnTheScreen) {
   console_.scripted = true;
@@ -736,6 +806,93 @@ TEST_F(GtkBackEndTest, PlainWindowsTheCursorAndThePointer) {
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame); }));
   EXPECT_EQ(ToplevelTitled("Drawing"), nullptr);
   UnregisterClassA("GtkTestFrame", nullptr);
+}
+
+// What a window lets the window manager offer (its _MOTIF_WM_HINTS functions as GDK_FUNC_ bits,
+// all of them when it names none).
+int WmFunctions(GtkWidget* window) {
+  constexpr int kAll = GDK_FUNC_RESIZE | GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_MAXIMIZE | GDK_FUNC_CLOSE;
+  GdkWindow* surface = gtk_widget_get_window(window);
+  GdkAtom type = GDK_NONE;
+  gint format = 0, length = 0;
+  guchar* data = nullptr;
+  if (!surface || !gdk_property_get(surface, gdk_atom_intern_static_string("_MOTIF_WM_HINTS"), GDK_NONE, 0, 5, FALSE,
+                                    &type, &format, &length, &data)) {
+    return kAll;
+  }
+  const long* hints = reinterpret_cast<const long*>(data);
+  long functions = kAll;
+  if (format == 32 && length >= static_cast<gint>(2 * sizeof(long)) && (hints[0] & 1)) {
+    functions = (hints[1] & GDK_FUNC_ALL) ? kAll & ~hints[1] : hints[1];
+  }
+  g_free(data);
+  return static_cast<int>(functions);
+}
+
+// A message box offers the window manager no minimising either, and its close button only where
+// Windows has one (a Cancel button, or OK alone).
+TEST_F(GtkBackEndTest, AMessageBoxCannotBeMinimised) {
+  const struct {
+    UINT type;
+    int functions;
+  } cases[] = {
+      {MB_OKCANCEL, GDK_FUNC_MOVE | GDK_FUNC_CLOSE},
+      {MB_OK, GDK_FUNC_MOVE | GDK_FUNC_CLOSE},
+      {MB_YESNO, GDK_FUNC_MOVE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    int functions = -1;
+    Steps steps({[&] {
+      GtkWindow* box = ToplevelTitled("Pipe");
+      if (!box || !gtk_widget_get_mapped(GTK_WIDGET(box))) return false;
+      functions = WmFunctions(GTK_WIDGET(box));
+      gtk_button_clicked(GTK_BUTTON(BoxButton(box, c.type == MB_YESNO ? IDNO : IDOK)));
+      return true;
+    }});
+    MessageBoxA(nullptr, "The pipe 105 is a return pipe.", "Pipe", c.type);
+    EXPECT_TRUE(steps.Finished());
+    EXPECT_EQ(functions, c.functions);
+    EXPECT_TRUE(PumpUntil([] { return ToplevelTitled("Pipe") == nullptr; }));
+  }
+}
+
+// Under a window manager: a modal dialog cannot be minimised on its own, nor its disabled owner
+// (with no taskbar nothing would bring either back); the owner can again once the dialog is gone.
+// What else the title bars offer follows the windows' styles.
+TEST_F(GtkBackEndTest, AModalDialogAndItsOwnerCannotBeMinimised) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &DefWindowProcA;
+  wc.lpszClassName = "GtkTestOwner";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND owner = CreateWindowExA(0, "GtkTestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 700, 500,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  GtkWindow* ownerWindow = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    return (ownerWindow = ToplevelTitled("Owner")) != nullptr && gtk_widget_get_realized(GTK_WIDGET(ownerWindow));
+  }));
+  const int all = GDK_FUNC_RESIZE | GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE | GDK_FUNC_MAXIMIZE | GDK_FUNC_CLOSE;
+  EXPECT_EQ(WmFunctions(GTK_WIDGET(ownerWindow)), all);
+  int dialogFunctions = -1, ownerFunctions = -1;
+  GtkWidget* window = nullptr;
+  Steps steps({[&] { return Shown() && (window = Window()) != nullptr; },
+               [&] {
+                 dialogFunctions = WmFunctions(window);
+                 ownerFunctions = WmFunctions(GTK_WIDGET(ownerWindow));
+                 SendKey(window, GDK_KEY_Escape);
+                 return true;
+               }},
+              &probe_.dialog);
+  EXPECT_EQ(DialogBoxParamA(reinterpret_cast<HINSTANCE>(module_), MAKEINTRESOURCEA(IDD_HOST), owner, &HostProc, 0),
+            IDCANCEL);
+  EXPECT_TRUE(steps.Finished());
+  // The dialog has a sizing frame, a maximise box and a system menu, and no minimise box.
+  EXPECT_EQ(dialogFunctions, GDK_FUNC_RESIZE | GDK_FUNC_MOVE | GDK_FUNC_MAXIMIZE | GDK_FUNC_CLOSE);
+  EXPECT_EQ(ownerFunctions, all & ~GDK_FUNC_MINIMIZE);
+  EXPECT_TRUE(PumpUntil([&] { return WmFunctions(GTK_WIDGET(ownerWindow)) == all; }));
+  DestroyWindow(owner);
+  UnregisterClassA("GtkTestOwner", nullptr);
 }
 
 }  // namespace
