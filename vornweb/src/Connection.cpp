@@ -237,12 +237,17 @@ void Connection::get_remote_ip_and_port(std::string& ip, int& port) const {
   port = peerPort_;
 }
 
+// Asked for every request; a connection's own address does not change, so it is asked of the
+// socket once.
 void Connection::get_local_ip_and_port(std::string& ip, int& port) const {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  ip.clear();
-  port = 0;
-  if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) ip = AddressText(address, port);
+  if (!localKnown_) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) localIp_ = AddressText(address, localPort_);
+    localKnown_ = true;
+  }
+  ip = localIp_;
+  port = localPort_;
 }
 
 std::string AddressText(const sockaddr_storage& address, int& port) {

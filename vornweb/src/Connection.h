@@ -98,6 +98,9 @@ class Connection : public httplib::Stream {
   size_t sentOf_ = 0;  // of gathered_, by TrySend
   bool gatherWhole_ = false;
   std::chrono::milliseconds writeStall_{10000};
+  mutable bool localKnown_ = false;
+  mutable std::string localIp_;
+  mutable int localPort_ = 0;
 };
 
 }  // namespace vornweb

@@ -57,9 +57,10 @@ void Listener::Watch(Client& client, bool out) {
 
 struct Listener::Loop {
   int epoll = -1;
-  std::mutex mutex;  // the map: the accepting thread adds, the loop's own thread takes away
+  std::mutex mutex;  // the map: the loop's own thread adds and takes away, the sweep reads
   std::unordered_map<int, std::unique_ptr<Client>> clients;
   std::thread thread;
+  Clock::time_point acceptPausedUntil{};  // out of descriptors: the listener left alone until then
 };
 
 Listener::Listener(Limits limits, Handler handler) : limits_(limits), handler_(std::move(handler)) {
@@ -124,9 +125,25 @@ void Listener::Serve() {
       if (loop->epoll < 0) break;
       loops_.push_back(std::move(loop));
     }
+    // Each event thread accepts its own connections: the listener is in every thread's epoll,
+    // and the kernel wakes only one waiting thread for a connection, so a connection goes to a
+    // thread that is idle now rather than in turn to one that may be busy or off its core.
+    // Connections end after their keep-alive count, so load moves to the threads that keep up.
+    fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
+    for (auto& loop : loops_) {
+      epoll_event event{};
+      event.events = EPOLLIN | EPOLLEXCLUSIVE;
+      event.data.fd = listenFd_;
+      epoll_ctl(loop->epoll, EPOLL_CTL_ADD, listenFd_, &event);
+    }
     for (auto& loop : loops_) loop->thread = std::thread([this, l = loop.get()] { RunLoop(*l); });
+    while (!stopping_ && !loops_.empty()) {
+      pollfd stop = {stopPipe_[0], POLLIN, 0};
+      if (poll(&stop, 1, -1) < 0 && errno != EINTR) break;
+      if (stop.revents) break;
+    }
   }
-  while (!stopping_) {
+  while (!stopping_ && loops_.empty()) {
     pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
     if (stopping_ || fds[1].revents) break;
@@ -142,13 +159,17 @@ void Listener::Serve() {
     NoDelay(fd);
     int peerPort = 0;
     std::string peer = AddressText(address, peerPort);
-    Admit(fd, std::move(peer), peerPort);
+    Admit(fd, std::move(peer), peerPort, nullptr);
   }
   Stop();
   // Closed before the requests under way are finished, so new connections are refused at once
-  // (a balancer sends them elsewhere) rather than left in the backlog.
-  close(listenFd_);
-  listenFd_ = -1;
+  // (a balancer sends them elsewhere) rather than left in the backlog. Closing it takes it out of
+  // the event threads' epolls; the lock keeps it from closing under an accept.
+  {
+    std::lock_guard<std::mutex> lock(acceptMutex_);
+    close(listenFd_);
+    listenFd_ = -1;
+  }
   for (auto& loop : loops_) loop->thread.join();
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -163,7 +184,7 @@ void Listener::Serve() {
   refuser_.join();
 }
 
-void Listener::Admit(int fd, std::string peer, int peerPort) {
+void Listener::Admit(int fd, std::string peer, int peerPort, Loop* into) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     int& fromPeer = perClient_[peer];
@@ -183,8 +204,8 @@ void Listener::Admit(int fd, std::string peer, int peerPort) {
   client->stream = std::make_unique<Connection>(fd, peer, peerPort, stopPipe_[0], tls_);
   client->peer = std::move(peer);
   client->since = Clock::now();
-  if (loops_.empty()) return HandToThread(std::move(client));
-  Loop& loop = *loops_[nextLoop_++ % loops_.size()];
+  if (!into) return HandToThread(std::move(client));
+  Loop& loop = *into;
   std::lock_guard<std::mutex> lock(loop.mutex);
   epoll_event event{};
   event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
@@ -261,11 +282,36 @@ void Listener::RunLoop(Loop& loop) {
   // sending its next request at once cannot keep the others of the thread waiting.
   std::vector<epoll_event> again, turns;
   auto lastSweep = Clock::now();
+  const int listening = listenFd_;
+  bool acceptPaused = false;
   for (;;) {
-    const int n = epoll_wait(loop.epoll, events, 64, again.empty() ? 100 : 0);
+    const int wait = !again.empty() ? 0 : acceptPaused ? 10 : 100;
+    const int n = epoll_wait(loop.epoll, events, 64, wait);
     const auto now = Clock::now();
     const bool graceOver = stopping_ && now >= StopGraceEnd();
-    turns.assign(events, events + std::max(n, 0));
+    if (acceptPaused && now >= loop.acceptPausedUntil) {
+      std::lock_guard<std::mutex> lock(acceptMutex_);
+      if (listenFd_ >= 0) {
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLEXCLUSIVE;
+        event.data.fd = listenFd_;
+        epoll_ctl(loop.epoll, EPOLL_CTL_ADD, listenFd_, &event);
+      }
+      acceptPaused = false;
+    }
+    turns.clear();
+    for (int i = 0; i < n; ++i) {
+      if (events[i].data.fd == listening) {
+        if (Accept(loop)) continue;
+        // Out of descriptors: the waiting connections stay in the backlog until some close.
+        std::lock_guard<std::mutex> lock(acceptMutex_);
+        if (listenFd_ >= 0) epoll_ctl(loop.epoll, EPOLL_CTL_DEL, listenFd_, nullptr);
+        loop.acceptPausedUntil = now + std::chrono::milliseconds(10);
+        acceptPaused = true;
+        continue;
+      }
+      turns.push_back(events[i]);
+    }
     turns.insert(turns.end(), again.begin(), again.end());
     again.clear();
     for (size_t i = 0; i < turns.size() && !graceOver; ++i) {
@@ -330,6 +376,30 @@ bool Listener::TimedOut(const Client& client, Clock::time_point now) const {
   if (client.stream->Pending()) return now - client.since > std::chrono::seconds(10);
   if (client.started || client.served == 0) return now - client.since > requestTime;
   return now - client.since > std::chrono::seconds(limits_.idleSeconds);
+}
+
+bool Listener::Accept(Loop& loop) {
+  // A few at a time, so the thread's own connections are not kept waiting by a rush of new
+  // ones; the rest wake it (or another thread) again.
+  for (int i = 0; i < 8; ++i) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    int fd;
+    {
+      std::lock_guard<std::mutex> lock(acceptMutex_);
+      if (listenFd_ < 0 || stopping_) return true;
+      fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+    }
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return !(errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM);
+    }
+    NoDelay(fd);
+    int peerPort = 0;
+    std::string peer = AddressText(address, peerPort);
+    Admit(fd, std::move(peer), peerPort, &loop);
+  }
+  return true;
 }
 
 Listener::Next Listener::Drive(Client& client, bool peerDone) {

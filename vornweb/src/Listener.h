@@ -61,7 +61,11 @@ class Listener {
   // it, or hand it to a thread.
   enum class Next { Keep, Again, Close, HandOff };
 
-  void Admit(int fd, std::string peer, int peerPort);
+  // Counts the connection and hands it to `into`'s event thread, or to a thread of its own when
+  // null; or refuses it.
+  void Admit(int fd, std::string peer, int peerPort, Loop* into);
+  // Accepts what waits on the listener into the loop; false when out of descriptors.
+  bool Accept(Loop& loop);
   void HandToThread(std::unique_ptr<Client> client);
   void Work();
   void ServeConnection(Client& client);
@@ -89,7 +93,7 @@ class Listener {
   std::atomic<int> open_{0};
 
   std::vector<std::unique_ptr<Loop>> loops_;
-  size_t nextLoop_ = 0;
+  std::mutex acceptMutex_;  // the listener is not closed under an event thread's accept
 
   std::mutex mutex_;
   std::condition_variable ready_;
