@@ -129,6 +129,13 @@ class Walker {
     const double c = std::cos(text->rotation()), s = std::sin(text->rotation());
     const AcGeVector3d along(c * size, s * size, 0), upward(-s * size, c * size, 0);
     const AcGePoint3d origin = anchor + along * left - upward * lift;
+    TextLine(at, origin, along, upward, width, descent, ascent, utf8);
+  }
+
+  // One line of text from its origin along its baseline and upward, both a height long.
+  void TextLine(const Placement& at, const AcGePoint3d& origin, const AcGeVector3d& along,
+                const AcGeVector3d& upward, double width, double descent, double ascent,
+                const std::string& utf8) {
     arxi::TextFigure f;
     Project(at, origin, f.x, f.y);
     view_.ApplyVector(at.Vector(along), f.ax, f.ay);
@@ -172,16 +179,7 @@ class Walker {
       const double width = arxi::TextAdvance(lines[i], descent, ascent);
       const double left = column == 0 ? 0 : column == 1 ? -width / 2 : -width;
       const AcGePoint3d origin = t->location() + along * left - upward * (first + spacing * static_cast<double>(i));
-      arxi::TextFigure f;
-      Project(at, origin, f.x, f.y);
-      view_.ApplyVector(at.Vector(along), f.ax, f.ay);
-      view_.ApplyVector(at.Vector(upward), f.bx, f.by);
-      f.left = 0;
-      f.width = width;
-      f.descent = descent;
-      f.ascent = ascent;
-      f.utf8 = &lines[i];
-      sink_.Text(f);
+      TextLine(at, origin, along, upward, width, descent, ascent, lines[i]);
     }
   }
 
